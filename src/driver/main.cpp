@@ -1,0 +1,86 @@
+// The entry: reads the command line, runs the animation until Esc (or the
+// end the command line asks for), and reports the frame rate.
+#include <cstdio>
+#include <memory>
+
+#include "driver/options.h"
+#include "driver/program.h"
+#include "platform/output_file.h"
+#include "platform/png_file.h"
+#include "platform/signals.h"
+
+namespace {
+
+constexpr int kStatusBadArguments = 2;
+constexpr int kStatusOutputFailed = 3;
+
+void Complain(const std::string& message) { std::fprintf(stderr, "particles: %s\n", message.c_str()); }
+
+void ApplyOptions(const Options& options, Platform& platform) {
+  platform.displayRequest = options.display;
+  platform.seedGiven = options.seedGiven;
+  platform.seed = options.seed;
+  platform.frameLimit = options.frames;
+  platform.script = options.keys;
+}
+
+int StatusFor(StopReason reason, const Platform& platform) {
+  switch (reason) {
+    case StopReason::Signal:
+      return 128 + platform.stopSignal;
+    case StopReason::DisplayLost:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, options, error)) {
+    Complain(error);
+    return kStatusBadArguments;
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts(kVersion);
+    return 0;
+  }
+  // Report an unwritable output before any work is done.
+  if (!options.dumpPath.empty() && !CheckWritable(options.dumpPath, error)) {
+    Complain("cannot write " + error);
+    return kStatusOutputFailed;
+  }
+
+  auto state = std::make_unique<State>();
+  State& s = *state;
+  ApplyOptions(options, s.platform);
+  InstallStopSignalHandlers();
+
+  std::string displayWhy;
+  Startup(s, displayWhy);
+  if (!s.platform.screen.open) {
+    Complain("display did not open: " + displayWhy);
+  }
+  StopReason reason;
+  while ((reason = StepFrame(s)) == StopReason::None) {
+  }
+  StopClock(s);
+
+  int status = StatusFor(reason, s.platform);
+  if (reason == StopReason::DisplayLost) {
+    Complain(s.platform.deviceEvents.lostReason);
+  }
+  if (!options.dumpPath.empty() && !WriteScreenPng(s.platform.screen, options.dumpPath, error)) {
+    Complain("cannot write " + error);
+    status = status == 0 ? kStatusOutputFailed : status;
+  }
+  ExitReport(s);
+  return status;
+}

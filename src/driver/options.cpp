@@ -1,0 +1,182 @@
+#include "driver/options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+const char kVersion[] = "particles 1.0.0";
+
+const char kUsage[] =
+    "Usage: particles [OPTION]...\n"
+    "Snow, fireworks, fountains and a swirl on a 640x480, 16-colour screen.\n"
+    "\n"
+    "Keys: s snow, f fireworks, u fountains, a swirl (each toggles); Esc quits.\n"
+    "\n"
+    "Options:\n"
+    "  --display KIND   auto (default) or headless\n"
+    "  --seed N         seed the random numbers with N (0 to 4294967295)\n"
+    "  --frames N       end after frame N, as if Esc were pressed (N >= 1)\n"
+    "  --keys LIST      type keys: FRAME:KEY items, comma-separated; KEY is one\n"
+    "                   character, Esc, or #N for the code N (0 to 255)\n"
+    "  --dump FILE.png  write the final screen as a PNG picture\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
+    "\n"
+    "Exit status: 0 after Esc or --frames, 1 when no display opens, 2 for bad\n"
+    "arguments, 3 when an output file cannot be written, 203 when memory runs\n"
+    "out, 128+N after signal N (Ctrl-C gives 130).\n";
+
+namespace {
+
+template <typename Number>
+bool ParseNumber(std::string_view text, Number low, Number high, Number& value) {
+  if (text.empty() || text.front() == '+' || text.front() == '-') {
+    return false;
+  }
+  uint64_t parsed = 0;
+  auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (status != std::errc() || end != text.data() + text.size() || parsed < uint64_t(low) ||
+      parsed > uint64_t(high)) {
+    return false;
+  }
+  value = static_cast<Number>(parsed);
+  return true;
+}
+
+constexpr int32_t kMaxFrame = std::numeric_limits<int32_t>::max();
+
+bool ParseKeyItem(std::string_view item, ScriptedKey& key, std::string& error) {
+  auto fail = [&](const std::string& what) {
+    error = "--keys: bad item '" + std::string(item) + "': " + what;
+    return false;
+  };
+  size_t colon = item.find(':');
+  if (colon == std::string_view::npos) {
+    return fail("expected FRAME:KEY");
+  }
+  if (!ParseNumber<int32_t>(item.substr(0, colon), 1, kMaxFrame, key.frame)) {
+    return fail("FRAME must be a whole number from 1 to 2147483647");
+  }
+  std::string_view name = item.substr(colon + 1);
+  if (name.size() == 1) {
+    key.code = static_cast<uint8_t>(name.front());
+  } else if (name == "Esc") {
+    key.code = 27;
+  } else if (name.size() > 1 && name.front() == '#' &&
+             ParseNumber<uint8_t>(name.substr(1), 0, 255, key.code)) {
+  } else {
+    return fail("KEY must be one character, Esc, or #N with N from 0 to 255");
+  }
+  return true;
+}
+
+bool ParseDisplay(std::string_view text, DisplayKind& kind) {
+  if (text == "auto") {
+    kind = DisplayKind::Auto;
+  } else if (text == "headless") {
+    kind = DisplayKind::Headless;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Applies one option that takes a value.
+bool ApplyValue(std::string_view name, std::string_view value, Options& options,
+                std::string& error) {
+  auto expect = [&](const char* what) {
+    error = std::string(name) + ": expected " + what + ", got '" + std::string(value) + "'";
+    return false;
+  };
+  if (name == "--display") {
+    return ParseDisplay(value, options.display) || expect("auto or headless");
+  }
+  if (name == "--seed") {
+    options.seedGiven = true;
+    return ParseNumber<uint32_t>(value, 0, std::numeric_limits<uint32_t>::max(), options.seed) ||
+           expect("a whole number from 0 to 4294967295");
+  }
+  if (name == "--frames") {
+    return ParseNumber<int32_t>(value, 1, kMaxFrame, options.frames) ||
+           expect("a whole number from 1 to 2147483647");
+  }
+  if (name == "--keys") {
+    return ParseKeyList(value, options.keys, error);
+  }
+  if (name == "--dump") {
+    return !value.empty() || expect("a file name");
+  }
+  error = "unknown option '" + std::string(name) + "' (see --help)";
+  return false;
+}
+
+bool TakesValue(std::string_view name) {
+  return name == "--display" || name == "--seed" || name == "--frames" || name == "--keys" ||
+         name == "--dump";
+}
+
+}  // namespace
+
+bool ParseKeyList(std::string_view text, std::vector<ScriptedKey>& keys, std::string& error) {
+  keys.clear();
+  while (!text.empty()) {
+    size_t comma = text.find(',');
+    ScriptedKey key{};
+    if (!ParseKeyItem(text.substr(0, comma), key, error)) {
+      return false;
+    }
+    keys.push_back(key);
+    if (comma == std::string_view::npos) {
+      break;
+    }
+    text.remove_prefix(comma + 1);
+    if (text.empty()) {
+      error = "--keys: expected an item after the last ','";
+      return false;
+    }
+  }
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
+  return true;
+}
+
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (argument == "--help") {
+      options.help = true;
+      continue;
+    }
+    if (argument == "--version") {
+      options.version = true;
+      continue;
+    }
+    std::string_view name = argument;
+    std::string_view value;
+    bool inlineValue = false;
+    if (size_t equals = argument.find('='); argument.starts_with("--") &&
+                                            equals != std::string_view::npos) {
+      name = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+      inlineValue = true;
+    }
+    if (!TakesValue(name)) {
+      error = "unknown option '" + std::string(argument) + "' (see --help)";
+      return false;
+    }
+    if (!inlineValue) {
+      if (i + 1 == argc) {
+        error = std::string(name) + ": missing value (see --help)";
+        return false;
+      }
+      value = argv[++i];
+    }
+    if (!ApplyValue(name, value, options, error)) {
+      return false;
+    }
+    if (name == "--dump") {
+      options.dumpPath = value;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+// What the command line asks for. With no arguments the program runs as it
+// always has: until Esc, seeded from the time of day, on the best display.
+struct Options {
+  DisplayKind display = DisplayKind::Auto;
+  bool seedGiven = false;
+  uint32_t seed = 0;
+  int32_t frames = 0;  // 0: until Esc
+  std::vector<ScriptedKey> keys;
+  std::string dumpPath;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses argv; false with `error` set to one line that names the argument
+// and says what is expected.
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+// Parses a key list, "FRAME:KEY,FRAME:KEY,...", into keys in the order they
+// enter the buffer (by frame, and in the order given within a frame).
+bool ParseKeyList(std::string_view text, std::vector<ScriptedKey>& keys, std::string& error);
+
+extern const char kUsage[];
+extern const char kVersion[];

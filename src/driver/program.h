@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "driver/state.h"
+
+// Start-up: services, tables, every effect's starting state, the display
+// (`displayWhy` says why it did not open) and the start tick mark.
+void Startup(State& s, std::string& displayWhy);
+
+// The drawing part of one frame: the emitter update, then the four effect
+// phases that are switched on, then the frame counter.
+void RunFramePhases(State& s);
+
+// Acts on one key character: a toggle and its erase pass, or nothing.
+void HandleKey(State& s, uint8_t key);
+
+// The frame's keyboard poll: reads at most one key character and acts on
+// it. True when that character was Esc.
+bool PollKeyboard(State& s);
+
+// One whole frame; says whether the run goes on.
+StopReason StepFrame(State& s);
+
+// The frames-per-second figure of the exit report: the frame count over
+// the running time in whole seconds, the seconds rounded first. A run too
+// short to round to a second counts as one second; a run of 32768 ticks or
+// more is timed by the whole tick count, which 16 bits cannot hold.
+int32_t FrameRateFigure(int32_t frameCount, uint32_t startTickCount, uint32_t endTickCount);
+
+// Exit, first half: the running time is taken.
+void StopClock(State& s);
+
+// Exit, second half: the display closes and the "FPS: " line is written.
+void ExitReport(State& s);

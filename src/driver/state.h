@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+
+#include "effects/snow.h"
+#include "model/one_based.h"
+#include "model/particle.h"
+#include "platform/platform.h"
+
+inline constexpr int16_t kRocketCount = 10;
+inline constexpr int16_t kFountainDropCount = 80;
+inline constexpr int16_t kSwirlDropCount = 240;
+inline constexpr int16_t kBurstDirections = 20;
+
+// The whole program-wide state. Everything starts at zero, as the program
+// expects before its first start-up step; a test builds a fresh one.
+struct State {
+  Platform platform;
+
+  // The loop index every counted loop runs, and through which the snow,
+  // fountain and swirl steps learn which element they work on.
+  int16_t loopIndex;
+
+  bool snowOn;
+  bool fireworksOn;
+  bool fountainsOn;
+  bool swirlOn;
+
+  int32_t frameCount;
+  uint16_t startTicks;    // low 16 bits of the tick count when the loop began
+  int16_t elapsedTicks;   // computed at exit
+  uint32_t startTickCount;  // the whole count, for runs too long for 16 bits
+  uint32_t endTickCount;
+  uint8_t lastKey;
+
+  OneBased<Flake, kFlakeCount> flakes;
+  OneBased<Particle, kRocketCount> rockets;
+  OneBased<Particle, kFountainDropCount> fountainDrops;
+  OneBased<Particle, kSwirlDropCount> swirlDrops;
+
+  RealTable CosTable;
+  RealTable SinTable;
+  OneBased<double, kBurstDirections> BurstX;
+  OneBased<double, kBurstDirections> BurstY;
+
+  double swirlAngle;
+  double orbitAngle;
+  int16_t emitterX;
+  int16_t emitterY;
+};
+
+// Runs the program-wide loop index from 1 to `bound`, leaving it at the
+// bound, as every counted loop of the program does.
+template <typename Body>
+inline void ForLoopIndex(State& s, int16_t bound, Body body) {
+  for (int16_t index = 1; index <= bound; ++index) {
+    s.loopIndex = index;
+    body();
+  }
+}
+
+inline int32_t Random(State& s, uint32_t n) { return Random(s.platform.random, n); }
+
+inline void SetPixel(State& s, int16_t x, int16_t y, uint8_t colour) {
+  PutPixel(s.platform.screen, x, y, colour);
+}
+
+// 16-bit coordinate sums wrap as the program's integers do.
+inline int16_t Sum16(int32_t value) { return static_cast<int16_t>(value); }

@@ -1,0 +1,57 @@
+#include "effects/snow.h"
+
+#include "driver/state.h"
+
+namespace {
+
+// The band at the bottom where flakes come to rest: rows 470 .. 478 are
+// the random floor a flake must pass.
+constexpr int32_t kRestRow = 470;
+constexpr uint32_t kRestRows = 9;
+constexpr int16_t kLastPhase = 51;
+
+double RandomFallSpeed(State& s) { return Random(s, 5) / 5.0 + 0.5; }
+
+}  // namespace
+
+void SeedFlake(State& s) {
+  Flake& flake = s.flakes[s.loopIndex];
+  flake.x = Random(s, 640);
+  flake.y = Random(s, 460) + 1;
+  flake.fallSpeed = RandomFallSpeed(s);
+  flake.phase = static_cast<int16_t>(Random(s, 50));
+}
+
+void SnowStep(State& s, uint8_t color) {
+  Flake& flake = s.flakes[s.loopIndex];
+  flake.phase = flake.phase >= kLastPhase ? 0 : static_cast<int16_t>(flake.phase + 1);
+  // The sway turns before the move, so the turning step already drifts.
+  if (flake.phase == 26) {
+    flake.drift = 0.2;
+  } else if (flake.phase == 50) {
+    flake.drift = -0.2;
+  }
+  SetPixel(s, Sum16(Round(flake.x)), Sum16(Round(flake.y)), 0);
+  flake.y = flake.y + flake.fallSpeed;
+  flake.x = flake.x + flake.drift;
+  SetPixel(s, Sum16(Round(flake.x)), Sum16(Round(flake.y)), color);
+}
+
+void SnowPhase(State& s) {
+  ForLoopIndex(s, kFlakeCount, [&] {
+    Flake& flake = s.flakes[s.loopIndex];
+    int32_t floor = Random(s, kRestRows) + kRestRow;
+    if (flake.y > floor) {
+      // At rest: its last pixel stays as settled snow.
+      flake.x = Random(s, 640);
+      flake.y = 1.0;
+      flake.fallSpeed = RandomFallSpeed(s);
+    } else {
+      SnowStep(s, 15);
+    }
+  });
+}
+
+void SnowErasePass(State& s) {
+  ForLoopIndex(s, kFlakeCount, [&] { SnowStep(s, 0); });
+}

@@ -1,0 +1,83 @@
+#include "effects/swirl.h"
+
+#include "driver/state.h"
+#include "effects/flight.h"
+
+namespace {
+
+constexpr int32_t kCentreColumn = 320;
+constexpr int32_t kUpperRow = 220;
+constexpr int32_t kLowerRow = 260;
+constexpr double kClockStep = 0.02;
+
+// Points 1 to 4 in the order they are erased and drawn: the emitter offset
+// turned a quarter each way (1, 2) and as it is and mirrored (3, 4), with
+// the same flight added to all four. Points 1 and 3 take `oddColour`.
+void SetDropPixels(State& s, const Particle& drop, uint8_t oddColour, uint8_t evenColour) {
+  FlightOffset at = FlightAt(drop.vx, drop.vy, drop.t);
+  int32_t ex = drop.x;
+  int32_t ey = drop.y;
+  int32_t d = at.across;
+  int32_t h = at.height;
+  SetPixel(s, Sum16(kCentreColumn + ey + d), Sum16(kLowerRow - ex - h), oddColour);
+  SetPixel(s, Sum16(kCentreColumn - ey + d), Sum16(kUpperRow + ex - h), evenColour);
+  SetPixel(s, Sum16(kCentreColumn + ex + d), Sum16(kUpperRow + ey - h), oddColour);
+  SetPixel(s, Sum16(kCentreColumn - ex + d), Sum16(kLowerRow - ey - h), evenColour);
+}
+
+void LaunchSwirlDrop(State& s, Particle& drop) {
+  if (s.swirlAngle >= 720) {
+    s.swirlAngle = 361.0;
+  } else {
+    s.swirlAngle = s.swirlAngle + 0.2;
+  }
+  auto angle = static_cast<int16_t>(Round(s.swirlAngle) - ((s.loopIndex - 1) / 80 + 1) * 120);
+  auto speed = static_cast<int16_t>(Random(s, 10) + 5);
+  LaunchParticle(s, angle, speed, drop);
+  drop.apexTime = Random(s, 25) / 100.0 + 0.01;
+  drop.x = s.emitterX;
+  drop.y = s.emitterY;
+}
+
+}  // namespace
+
+void EmitterUpdate(State& s) {
+  if (s.orbitAngle >= 360) {
+    s.orbitAngle = 1.0;
+  } else {
+    s.orbitAngle = s.orbitAngle + 0.4;
+  }
+  int32_t k = Round(s.orbitAngle);
+  s.emitterX = static_cast<int16_t>(Round(s.SinTable[k] * 100));
+  s.emitterY = static_cast<int16_t>(Round(s.CosTable[k] * 100));
+}
+
+void SwirlStep(State& s, bool draw) {
+  Particle& drop = s.swirlDrops[s.loopIndex];
+  SetDropPixels(s, drop, 0, 0);
+  if (!draw) {
+    return;
+  }
+  drop.t = drop.t + kClockStep;
+  if (!(2 * drop.apexTime > drop.t)) {
+    drop.done = true;
+    return;
+  }
+  drop.done = false;
+  SetDropPixels(s, drop, static_cast<uint8_t>(17 - drop.color), static_cast<uint8_t>(drop.color));
+}
+
+void SwirlPhase(State& s) {
+  ForLoopIndex(s, kSwirlDropCount, [&] {
+    Particle& drop = s.swirlDrops[s.loopIndex];
+    if (!drop.done) {
+      SwirlStep(s, true);
+    } else {
+      LaunchSwirlDrop(s, drop);
+    }
+  });
+}
+
+void SwirlErasePass(State& s) {
+  ForLoopIndex(s, kSwirlDropCount, [&] { SwirlStep(s, false); });
+}

@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdint>
+
+// The text console, used once the display is closed (and for the two fatal
+// reports). Standard output, with the platform's own line end.
+void ConsoleWrite(const char* text);
+void ConsoleWriteInteger(int32_t value);
+void ConsoleEndLine();
+
+// Ends the program with the given status, output flushed.
+[[noreturn]] void ExitProgram(int status);

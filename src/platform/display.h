@@ -1,0 +1,35 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+// Which device shows the screen.
+enum class DisplayKind { Auto, Headless, Window, Terminal };
+
+// What a device reports back from a frame.
+struct DeviceEvents {
+  bool closeRequested = false;  // the user closed the window: end as Esc does
+  bool lost = false;            // the device went away; `lostReason` says how
+  const char* lostReason = "";
+};
+
+// A device that shows the screen: a window, a terminal, or nothing at all.
+// Opening is the factory's business (below); closing is destruction, which
+// must give the device back as it was found.
+class DisplayDevice {
+ public:
+  virtual ~DisplayDevice() = default;
+  virtual const char* Name() const = 0;
+
+  // Called once a frame, just before the keyboard is polled. Shows the
+  // screen when a new picture is due and moves typed keys into the buffer.
+  // Never waits.
+  virtual void Update(const Screen& screen, KeyBuffer& keys, DeviceEvents& events) = 0;
+};
+
+// Each factory opens its device, or returns null with `why` set.
+std::unique_ptr<DisplayDevice> OpenHeadlessDisplay(std::string& why);
+std::unique_ptr<DisplayDevice> OpenWindowDisplay(std::string& why);
+std::unique_ptr<DisplayDevice> OpenTerminalDisplay(std::string& why);

@@ -1,0 +1,142 @@
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/signals.h"
+
+void StartPlatformServices(Platform& platform) { StartTickCounter(platform.ticks); }
+
+void SeedRandomGenerator(Platform& platform) {
+  if (!platform.seedGiven) {
+    platform.seed = SeedFromTimeOfDay();
+  }
+  platform.random.seed = platform.seed;
+}
+
+namespace {
+
+bool GraphicalSessionPresent() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+std::unique_ptr<DisplayDevice> OpenAutomatic(std::string& why) {
+  std::string windowWhy = "no graphical session (DISPLAY and WAYLAND_DISPLAY are unset)";
+  if (GraphicalSessionPresent()) {
+    if (auto window = OpenWindowDisplay(windowWhy)) {
+      return window;
+    }
+  }
+  std::string terminalWhy;
+  if (auto terminal = OpenTerminalDisplay(terminalWhy)) {
+    return terminal;
+  }
+  why = "no display found: " + windowWhy + ", and " + terminalWhy;
+  return nullptr;
+}
+
+}  // namespace
+
+void OpenDisplay(Platform& platform, std::string& why) {
+  switch (platform.displayRequest) {
+    case DisplayKind::Auto:
+      platform.device = OpenAutomatic(why);
+      break;
+    case DisplayKind::Headless:
+      platform.device = OpenHeadlessDisplay(why);
+      break;
+    case DisplayKind::Window:
+      platform.device = OpenWindowDisplay(why);
+      break;
+    case DisplayKind::Terminal:
+      platform.device = OpenTerminalDisplay(why);
+      break;
+  }
+  platform.screen.open = platform.device != nullptr;
+  if (platform.screen.open) {
+    // A freshly set mode shows background colour 0 everywhere.
+    std::memset(platform.screen.pixels, 0, sizeof platform.screen.pixels);
+  }
+}
+
+void CloseDisplay(Platform& platform) {
+  platform.device.reset();
+  platform.screen.open = false;
+}
+
+void ServeFrame(Platform& platform, int32_t frame) {
+  // Scripted keys that do not fit yet wait their turn, in order.
+  while (platform.scriptNext < platform.script.size() &&
+         platform.script[platform.scriptNext].frame <= frame &&
+         PushKeyCode(platform.keys, platform.script[platform.scriptNext].code)) {
+    ++platform.scriptNext;
+  }
+  if (platform.device) {
+    platform.device->Update(platform.screen, platform.keys, platform.deviceEvents);
+  }
+}
+
+uint8_t ReadKey(Platform& platform, int32_t frame) {
+  uint8_t code = ReadKeyCode(platform.keys);
+  if (platform.observer != nullptr) {
+    platform.observer->KeyRead(frame, code);
+  }
+  return code;
+}
+
+namespace {
+
+void SleepUntil(uint64_t due) {
+  timespec until{static_cast<time_t>(due / 1000000000u), static_cast<long>(due % 1000000000u)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+    if (PendingStopSignal() != 0) {
+      return;
+    }
+  }
+}
+
+// Holds the loop to `pace` frames a second. After a stall (the machine
+// slept, the process was stopped) the schedule starts afresh from now
+// instead of racing to catch up.
+void Pace(Platform& platform) {
+  auto period = static_cast<uint64_t>(1e9 / platform.pace);
+  uint64_t now = MonotonicNanoseconds();
+  if (platform.nextFrameDue == 0 || now > platform.nextFrameDue + period) {
+    platform.nextFrameDue = now + period;
+    return;
+  }
+  SleepUntil(platform.nextFrameDue);
+  platform.nextFrameDue += period;
+}
+
+}  // namespace
+
+StopReason EndFrame(Platform& platform, int32_t frame, bool escapeRead) {
+  if (platform.observer != nullptr) {
+    platform.observer->FrameEnded(frame, platform.screen);
+  }
+  if (escapeRead) {
+    return StopReason::Escape;
+  }
+  if (int number = PendingStopSignal(); number != 0) {
+    platform.stopSignal = number;
+    return StopReason::Signal;
+  }
+  if (platform.deviceEvents.lost) {
+    return StopReason::DisplayLost;
+  }
+  if (platform.deviceEvents.closeRequested) {
+    return StopReason::WindowClosed;
+  }
+  if (platform.frameLimit > 0 && frame >= platform.frameLimit) {
+    return StopReason::FrameLimit;
+  }
+  if (platform.pace > 0) {
+    Pace(platform);
+  }
+  return StopReason::None;
+}

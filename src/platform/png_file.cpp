@@ -1,0 +1,73 @@
+#include "platform/png_file.h"
+
+#include <png.h>
+
+#include <csetjmp>
+
+#include "platform/output_file.h"
+
+const uint32_t kPaletteRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+namespace {
+
+struct PngErrorSink {
+  std::string message;
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  static_cast<PngErrorSink*>(png_get_error_ptr(png))->message = message;
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Four bits a pixel: the screen holds 16 colours, and this halves the file.
+bool Encode(const Screen& screen, FILE* stream, std::string& error) {
+  PngErrorSink sink;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnPngError, OnPngWarning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    error = "out of memory";
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    error = sink.message;
+    return false;
+  }
+  png_init_io(png, stream);
+  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 4, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  for (int i = 0; i < 16; ++i) {
+    palette[i] = {static_cast<png_byte>(kPaletteRgb[i] >> 16),
+                  static_cast<png_byte>(kPaletteRgb[i] >> 8), static_cast<png_byte>(kPaletteRgb[i])};
+  }
+  png_set_PLTE(png, info, palette, 16);
+  png_write_info(png, info);
+  png_set_packing(png);
+  for (int row = 0; row < kScreenHeight; ++row) {
+    png_write_row(png, screen.pixels[row]);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool WriteScreenPng(const Screen& screen, const std::string& path, std::string& error) {
+  OutputFile file;
+  if (!file.Begin(path, error)) {
+    return false;
+  }
+  std::string why;
+  if (!Encode(screen, file.stream(), why)) {
+    error = path + ": " + why;
+    return false;
+  }
+  return file.Commit(error);
+}
