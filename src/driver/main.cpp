@@ -22,6 +22,7 @@ void ApplyOptions(const Options& options, Platform& platform) {
   platform.seed = options.seed;
   platform.frameLimit = options.frames;
   platform.script = options.keys;
+  platform.pace = options.fps;
 }
 
 int StatusFor(StopReason reason, const Platform& platform) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <limits>
 
 const char kVersion[] = "particles 1.0.0";
@@ -13,12 +14,16 @@ const char kUsage[] =
     "Keys: s snow, f fireworks, u fountains, a swirl (each toggles); Esc quits.\n"
     "\n"
     "Options:\n"
-    "  --display KIND   auto (default) or headless\n"
+    "  --display KIND   auto (default), window, terminal or headless\n"
+    "  --fps N          at most N frames a second (default: as fast as it goes)\n"
     "  --seed N         seed the random numbers with N (0 to 4294967295)\n"
     "  --frames N       end after frame N, as if Esc were pressed (N >= 1)\n"
     "  --keys LIST      type keys: FRAME:KEY items, comma-separated; KEY is one\n"
     "                   character, Esc, or #N for the code N (0 to 255)\n"
     "  --dump FILE.png  write the final screen as a PNG picture\n"
+    "  --record FILE.gif     record the run as an animated GIF\n"
+    "  --record-every K      one GIF frame for every K frames (default 2)\n"
+    "  --save-run FILE  write the options that replay this run exactly\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"
@@ -75,6 +80,10 @@ bool ParseDisplay(std::string_view text, DisplayKind& kind) {
     kind = DisplayKind::Auto;
   } else if (text == "headless") {
     kind = DisplayKind::Headless;
+  } else if (text == "window") {
+    kind = DisplayKind::Window;
+  } else if (text == "terminal") {
+    kind = DisplayKind::Terminal;
   } else {
     return false;
   }
@@ -89,7 +98,7 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
     return false;
   };
   if (name == "--display") {
-    return ParseDisplay(value, options.display) || expect("auto or headless");
+    return ParseDisplay(value, options.display) || expect("auto, window, terminal or headless");
   }
   if (name == "--seed") {
     options.seedGiven = true;
@@ -103,16 +112,36 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
   if (name == "--keys") {
     return ParseKeyList(value, options.keys, error);
   }
-  if (name == "--dump") {
-    return !value.empty() || expect("a file name");
+  if (name == "--fps") {
+    return ParseNumber<int32_t>(value, 1, 1000000, options.fps) ||
+           expect("a whole number from 1 to 1000000");
+  }
+  if (name == "--record-every") {
+    return ParseNumber<int32_t>(value, 1, 1000000, options.recordEvery) ||
+           expect("a whole number from 1 to 1000000");
+  }
+  if (name == "--dump" || name == "--record" || name == "--save-run") {
+    if (value.empty()) {
+      return expect("a file name");
+    }
+    std::string& path = name == "--dump"     ? options.dumpPath
+                        : name == "--record" ? options.recordPath
+                                             : options.saveRunPath;
+    path = value;
+    return true;
   }
   error = "unknown option '" + std::string(name) + "' (see --help)";
   return false;
 }
 
 bool TakesValue(std::string_view name) {
-  return name == "--display" || name == "--seed" || name == "--frames" || name == "--keys" ||
-         name == "--dump";
+  for (const char* known : {"--display", "--seed", "--frames", "--keys", "--fps", "--dump",
+                            "--record", "--record-every", "--save-run"}) {
+    if (name == known) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -173,9 +202,6 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     }
     if (!ApplyValue(name, value, options, error)) {
       return false;
-    }
-    if (name == "--dump") {
-      options.dumpPath = value;
     }
   }
   return true;

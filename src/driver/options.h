@@ -15,6 +15,10 @@ struct Options {
   int32_t frames = 0;  // 0: until Esc
   std::vector<ScriptedKey> keys;
   std::string dumpPath;
+  int32_t fps = 0;  // 0: unpaced
+  std::string recordPath;
+  int32_t recordEvery = 2;
+  std::string saveRunPath;
   bool help = false;
   bool version = false;
 };
