@@ -26,9 +26,11 @@ void UseUsualPermissions(int descriptor) {
 OutputFile::~OutputFile() { Abandon(); }
 
 bool OutputFile::Begin(const std::string& path, std::string& error) {
+  // Only a regular file is ever replaced: renaming over a device such as
+  // /dev/null, or over a folder, would destroy it.
   struct stat info {};
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    error = Reason(path, EISDIR);
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? Reason(path, EISDIR) : path + ": not a regular file";
     return false;
   }
   path_ = path;

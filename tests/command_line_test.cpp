@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <regex>
+
+#include "engine_fixture.h"
+#include "platform/png_file.h"
+#include "run_program.h"
+
+namespace {
+
+// The screen as a PNG shows it, one 0xRRGGBB per pixel.
+std::vector<uint32_t> ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<uint32_t> pixels;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    return pixels;
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  if (image.width != kScreenWidth || image.height != kScreenHeight ||
+      !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    return pixels;
+  }
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    pixels.push_back(uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i + 2]);
+  }
+  return pixels;
+}
+
+// The same run made in this process, through the palette.
+std::vector<uint32_t> ScreenOf(uint32_t seed, int frames, std::vector<ScriptedKey> keys = {}) {
+  Engine e(seed);
+  e.s.platform.screen.trace = nullptr;
+  e.s.platform.script = std::move(keys);
+  e.s.platform.frameLimit = frames;
+  while (StepFrame(e.s) == StopReason::None) {
+  }
+  std::vector<uint32_t> pixels;
+  for (auto& row : e.s.platform.screen.pixels) {
+    for (uint8_t index : row) {
+      pixels.push_back(kPaletteRgb[index]);
+    }
+  }
+  return pixels;
+}
+
+const std::regex kFpsLine("FPS: [0-9]+\n");
+
+}  // namespace
+
+TEST(CommandLine, BadArgumentsGetOneLineAndStatusTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"},          {"--seed"},           {"--seed", "-1"},      {"--seed", "4294967296"},
+      {"--seed", "12x"},    {"--frames", "0"},    {"--frames", "1e3"},   {"--keys", "5"},
+      {"--keys", "0:s"},    {"--keys", "3:ab"},   {"--keys", "3:#256"},  {"--display", "vga"},
+      {"--fps", "0"},       {"--dump"},           {"--dump", ""},        {"headless"},
+  };
+  for (const auto& args : cases) {
+    Outcome run = RunProgram(args);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_TRUE(run.out.empty()) << args[0];
+    ASSERT_FALSE(run.err.empty()) << args[0];
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;  // exactly one line
+    EXPECT_NE(run.err.find(args[0].substr(0, 6)), std::string::npos) << run.err;
+  }
+}
+
+TEST(CommandLine, HelpAndVersionSayWhatTheyAre) {
+  Outcome help = RunProgram({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--frames"), std::string::npos);
+  Outcome version = RunProgram({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.starts_with("particles "));
+}
+
+TEST(CommandLine, WithoutADisplayTheFirstPixelEndsTheRun) {
+  // No graphical session and no terminal: no display opens.
+  std::string folder = TemporaryFolder();
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  Outcome run = RunProgram({"--seed", "1", "--dump", folder + "/never.png"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "BGI Error: Graphics not initialized (use InitGraph)\n");
+  EXPECT_NE(run.err.find("display"), std::string::npos);
+  EXPECT_FALSE(FileExists(folder + "/never.png"));
+}
+
+TEST(CommandLine, AHeadlessRunReportsItsFrameRateAndDumpsItsScreen) {
+  struct Case {
+    uint32_t seed;
+    int frames;
+    std::string keys;
+    std::vector<ScriptedKey> script;
+  };
+  const Case cases[] = {
+      {1, 1, "", {}},
+      {7, 250, "", {}},
+      {4242, 400, "40:s,40:f,90:u,91:a,200:s,200:a,201:#0,202:#102",
+       {{40, 's'}, {40, 'f'}, {90, 'u'}, {91, 'a'}, {200, 's'}, {200, 'a'}, {201, 0}, {202, 'f'}}},
+  };
+  std::string folder = TemporaryFolder();
+  for (const Case& c : cases) {
+    std::string png = folder + "/screen.png";
+    std::vector<std::string> args{"--display", "headless", "--seed", std::to_string(c.seed),
+                                  "--frames", std::to_string(c.frames), "--dump", png};
+    if (!c.keys.empty()) {
+      args.insert(args.end(), {"--keys", c.keys});
+    }
+    Outcome run = RunProgram(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::regex_match(run.out, kFpsLine)) << run.out;
+    EXPECT_EQ(ReadPng(png), ScreenOf(c.seed, c.frames, c.script)) << c.seed;
+  }
+}
+
+TEST(CommandLine, EscEndsTheRunBeforeTheFrameLimit) {
+  std::string folder = TemporaryFolder();
+  Outcome escaped = RunProgram({"--display", "headless", "--seed", "3", "--frames", "1000",
+                                "--keys", "60:Esc", "--dump", folder + "/a.png"});
+  EXPECT_EQ(escaped.status, 0);
+  EXPECT_EQ(ReadPng(folder + "/a.png"), ScreenOf(3, 60));
+}
+
+TEST(CommandLine, TheSameSeedGivesTheSameScreenAndTheClockSeedsDiffer) {
+  std::string folder = TemporaryFolder();
+  auto run = [&](const std::string& name, std::vector<std::string> extra) {
+    std::vector<std::string> args{"--display", "headless", "--frames", "120", "--dump",
+                                  folder + "/" + name};
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_EQ(RunProgram(args).status, 0);
+    return ReadPng(folder + "/" + name);
+  };
+  EXPECT_EQ(run("a.png", {"--seed", "99"}), run("b.png", {"--seed", "99"}));
+  EXPECT_NE(run("c.png", {}), run("d.png", {}));
+}
+
+TEST(CommandLine, AnUnwritableDumpIsAnErrorBeforeTheRunAndLeavesNothing) {
+  std::string folder = TemporaryFolder();
+  for (const std::string& target :
+       {folder + "/missing/x.png", folder, std::string("/dev/null"), std::string("/proc/x.png")}) {
+    Outcome run = RunProgram({"--display", "headless", "--frames", "5", "--dump", target});
+    EXPECT_EQ(run.status, 3) << target;
+    EXPECT_TRUE(run.out.empty()) << target;  // nothing ran
+    EXPECT_NE(run.err.find(target), std::string::npos) << run.err;
+  }
+  // The folder is as empty as it was: rmdir fails on any file left behind.
+  EXPECT_EQ(rmdir(folder.c_str()), 0);
+}
+
+TEST(CommandLine, SignalsEndTheRunLikeEscWithTheirStatus) {
+  for (int number : {SIGINT, SIGTERM}) {
+    std::string folder = TemporaryFolder();
+    ProgramRun run({"--display", "headless", "--fps", "200", "--dump", folder + "/s.png"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.Signal(number);
+    Outcome outcome = run.Wait(std::chrono::seconds(10));
+    EXPECT_EQ(outcome.status, 128 + number);
+    EXPECT_TRUE(std::regex_match(outcome.out, kFpsLine)) << outcome.out;
+    EXPECT_EQ(ReadPng(folder + "/s.png").size(), size_t{kScreenWidth * kScreenHeight});
+  }
+}

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "driver/options.h"
+
+TEST(KeyList, ParsesCharactersNamesAndCodesInFrameOrder) {
+  struct Case {
+    const char* text;
+    std::vector<ScriptedKey> keys;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"1:s", {{1, 's'}}},
+      {"3:Esc,2:#0,2:#72", {{2, 0}, {2, 72}, {3, 27}}},
+      {"5::,5:#,5:S", {{5, ':'}, {5, '#'}, {5, 'S'}}},
+      {"9:#255,7: ", {{7, ' '}, {9, 255}}},
+      {"2147483647:a", {{2147483647, 'a'}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptedKey> keys;
+    std::string error;
+    ASSERT_TRUE(ParseKeyList(c.text, keys, error)) << c.text << ": " << error;
+    EXPECT_EQ(keys, c.keys) << c.text;
+  }
+}
+
+TEST(KeyList, RejectsMalformedItemsNamingThem) {
+  for (const char* text : {"s", "0:s", "-1:s", "x:s", "1:", "1:ab", "1:#256", "1:#-1", "1:#x",
+                           "1:s,", ",1:s", "1:s,,2:f", "2147483648:s", "1:esc"}) {
+    std::vector<ScriptedKey> keys;
+    std::string error;
+    EXPECT_FALSE(ParseKeyList(text, keys, error)) << text;
+    EXPECT_NE(error.find("--keys"), std::string::npos) << text;
+  }
+}
+
+TEST(Options, TakeValuesSeparatelyOrAfterAnEqualsSign) {
+  const char* argv[] = {"particles", "--seed=4294967295", "--frames", "12", "--display=headless",
+                        "--keys", "3:s", "--dump", "x.png", "--fps=60"};
+  Options options;
+  std::string error;
+  ASSERT_TRUE(ParseOptions(10, argv, options, error)) << error;
+  EXPECT_TRUE(options.seedGiven);
+  EXPECT_EQ(options.seed, 4294967295u);
+  EXPECT_EQ(options.frames, 12);
+  EXPECT_EQ(options.display, DisplayKind::Headless);
+  EXPECT_EQ(options.keys, (std::vector<ScriptedKey>{{3, 's'}}));
+  EXPECT_EQ(options.dumpPath, "x.png");
+  EXPECT_EQ(options.fps, 60);
+}
+
+TEST(Options, WithNoArgumentsTheProgramRunsAsAlways) {
+  const char* argv[] = {"particles"};
+  Options options;
+  std::string error;
+  ASSERT_TRUE(ParseOptions(1, argv, options, error));
+  EXPECT_EQ(options.display, DisplayKind::Auto);
+  EXPECT_FALSE(options.seedGiven);
+  EXPECT_EQ(options.frames, 0);
+  EXPECT_EQ(options.fps, 0);
+  EXPECT_TRUE(options.keys.empty());
+  EXPECT_TRUE(options.dumpPath.empty());
+}

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/keyboard.h"
+#include "platform/random.h"
+#include "platform/rounding.h"
+#include "platform/screen.h"
+#include "platform/ticks.h"
+
+TEST(Round, HalvesGoAwayFromZeroAndAllElseToNearest) {
+  const double cases[] = {0.0,  0.5,  -0.5, 1.5, -1.5, 2.5,  -2.5, 0.49999999999999994,
+                          -0.49999999999999994, 2.4999999999999996, 469.5, -19.2, 1e9 + 0.5,
+                          std::nextafter(0.5, 1.0), 57.000000000000007, -104.5};
+  for (double x : cases) {
+    EXPECT_EQ(Round(x), static_cast<int32_t>(std::round(x))) << x;
+  }
+  EXPECT_EQ(Round(2.5), 3);
+  EXPECT_EQ(Round(-2.5), -3);
+}
+
+TEST(Random, FollowsTheLinearCongruentialSequence) {
+  RandomGenerator generator{0};
+  EXPECT_EQ(Random(generator, 640), 0);  // state 1: 640 / 2^32 rounds down to 0
+  EXPECT_EQ(generator.seed, 1u);
+  // state 1 * 134775813 + 1 = 134775814; 134775814 * 640 / 2^32 = 20.08...
+  EXPECT_EQ(Random(generator, 640), 20);
+  generator.seed = 0xFFFFFFFFu;  // -134775813 + 1 wraps to 4160191484
+  EXPECT_EQ(Random(generator, 1000), 968);  // 4160191484 * 1000 / 2^32 = 968.6...
+}
+
+TEST(Random, StaysBelowItsBound) {
+  RandomGenerator generator{12345};
+  for (uint32_t n : {1u, 2u, 9u, 148u, 280u, 640u}) {
+    for (int i = 0; i < 2000; ++i) {
+      int32_t value = Random(generator, n);
+      ASSERT_GE(value, 0);
+      ASSERT_LT(value, static_cast<int32_t>(n));
+    }
+  }
+}
+
+TEST(KeyBuffer, KeepsOrderAndDropsWhatDoesNotFit) {
+  KeyBuffer keys;
+  for (size_t i = 0; i < KeyBuffer::kCapacity; ++i) {
+    EXPECT_TRUE(PushKeyCode(keys, static_cast<uint8_t>('a' + i % 26)));
+  }
+  EXPECT_FALSE(PushKeyCode(keys, 'z'));
+  for (size_t i = 0; i < KeyBuffer::kCapacity; ++i) {
+    ASSERT_TRUE(KeyWaiting(keys));
+    EXPECT_EQ(ReadKeyCode(keys), 'a' + i % 26);
+  }
+  EXPECT_FALSE(KeyWaiting(keys));
+}
+
+TEST(KeyBuffer, ExtendedKeyIsZeroThenItsCodeOrNothing) {
+  KeyBuffer keys;
+  for (size_t i = 0; i + 1 < KeyBuffer::kCapacity; ++i) {
+    PushKeyCode(keys, 'x');
+  }
+  EXPECT_FALSE(PushExtendedKey(keys, 72));  // one place left: not half a key
+  EXPECT_EQ(KeyRoom(keys), 1u);
+  ReadKeyCode(keys);
+  EXPECT_TRUE(PushExtendedKey(keys, 72));
+  while (keys.count > 2) {
+    ReadKeyCode(keys);
+  }
+  EXPECT_EQ(ReadKeyCode(keys), 0);
+  EXPECT_TRUE(KeyWaiting(keys));  // the second code still waits
+  EXPECT_EQ(ReadKeyCode(keys), 72);
+}
+
+namespace {
+uint64_t fakeNow = 0;
+uint64_t FakeClock() { return fakeNow; }
+}  // namespace
+
+TEST(TickCounter, CountsEighteenPointTwoTicksASecond) {
+  TickCounter ticks;
+  ticks.nowNanoseconds = FakeClock;
+  fakeNow = 5'000'000'000;
+  StartTickCounter(ticks);
+  const std::pair<uint64_t, uint32_t> cases[] = {
+      {0, 0}, {54'000'000, 0}, {55'000'000, 1}, {1'000'000'000, 18}, {10'000'000'000, 182},
+      {3600'000'000'000, 65520}};
+  for (auto [elapsed, expected] : cases) {
+    fakeNow = 5'000'000'000 + elapsed;
+    EXPECT_EQ(ReadTickCount(ticks), expected) << elapsed;
+  }
+}
+
+TEST(Screen, ClipsAndKeepsTheLowFourBits) {
+  auto screen = std::make_unique<Screen>();
+  screen->open = true;
+  PutPixel(*screen, 0, 0, 15);
+  PutPixel(*screen, 639, 479, 16 + 9);  // only the low 4 bits reach the planes
+  PutPixel(*screen, 5, 5, 16);          // 16 shows as black
+  for (auto [x, y] : {std::pair{-1, 0}, {640, 0}, {0, -1}, {0, 480}, {-32768, 100}, {759, 471}}) {
+    PutPixel(*screen, static_cast<int16_t>(x), static_cast<int16_t>(y), 15);
+  }
+  EXPECT_EQ(screen->pixels[0][0], 15);
+  EXPECT_EQ(screen->pixels[479][639], 9);
+  EXPECT_EQ(screen->pixels[5][5], 0);
+  int lit = 0;
+  for (auto& row : screen->pixels) {
+    for (uint8_t pixel : row) {
+      lit += pixel != 0;
+    }
+  }
+  EXPECT_EQ(lit, 2);  // nothing off the screen wrapped onto it
+}
+
+TEST(ScreenDeathTest, DrawingBeforeTheDisplayOpensEndsWithStatusOne) {
+  auto screen = std::make_unique<Screen>();
+  EXPECT_EXIT(PutPixel(*screen, 1, 1, 15), testing::ExitedWithCode(1), "");
+}

@@ -1,0 +1,91 @@
+#pragma once
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Runs the program as a user would, with its output captured.
+struct Outcome {
+  int status = -1;  // exit status, or 128 + signal when killed
+  std::string out;
+  std::string err;
+};
+
+class ProgramRun {
+ public:
+  // Starts the binary with `args`; stdin is /dev/null, so never a terminal.
+  explicit ProgramRun(const std::vector<std::string>& args, const std::string& dir = "/tmp") {
+    outPath_ = dir + "/run_out.XXXXXX";
+    errPath_ = dir + "/run_err.XXXXXX";
+    int out = mkstemp(outPath_.data());
+    int err = mkstemp(errPath_.data());
+    pid_ = fork();
+    if (pid_ == 0) {
+      int in = open("/dev/null", O_RDONLY);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<char*> argv{const_cast<char*>(PARTICLES_BINARY)};
+      for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+      }
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out);
+    close(err);
+  }
+
+  void Signal(int number) { kill(pid_, number); }
+
+  // Waits for the end, killing the run if it takes longer than `limit`.
+  Outcome Wait(std::chrono::seconds limit = std::chrono::seconds(60)) {
+    Outcome outcome;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    int raw = 0;
+    while (waitpid(pid_, &raw, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &raw, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    outcome.out = Slurp(outPath_);
+    outcome.err = Slurp(errPath_);
+    unlink(outPath_.c_str());
+    unlink(errPath_.c_str());
+    return outcome;
+  }
+
+  static std::string Slurp(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string outPath_;
+  std::string errPath_;
+};
+
+inline Outcome RunProgram(const std::vector<std::string>& args) { return ProgramRun(args).Wait(); }
+
+// A fresh empty folder for a test's files.
+inline std::string TemporaryFolder() {
+  std::string path = "/tmp/particles_test.XXXXXX";
+  return mkdtemp(path.data());
+}
+
+inline bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
