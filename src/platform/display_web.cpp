@@ -36,7 +36,7 @@ EM_JS(void, JsShowPicture, (const uint32_t* pixels, int width, int height), {
   Module.pictureContext.putImageData(Module.picture, 0, 0);
 });
 
-EM_JS(int, JsCanvasPresent, (), { return Module["canvas"] && Module["canvas"].getContext ? 1 : 0; });
+EM_JS(int, JsCanvasPresent, (), { return Module['canvas'] && Module['canvas'].getContext ? 1 : 0; });
 
 struct TypedKey {
   bool extended;  // arrives as 0 and then `code`, the scan code

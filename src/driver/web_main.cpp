@@ -1,0 +1,261 @@
+// The web entry: what main.cpp does, driven by the browser instead of a
+// loop. The page creates the module with arguments built from its address;
+// each browser frame then runs as many frames as the pace asks and shows
+// the screen once. A run ends as the native one does, with the "FPS: "
+// line, and the page may start another.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/options.h"
+#include "driver/program.h"
+#include "platform/display_web.h"
+
+namespace {
+
+constexpr int kStatusBadArguments = 2;
+// Most of a 60 Hz browser frame, leaving the browser time to paint.
+constexpr double kWorkMilliseconds = 12.0;
+// The longest gap between browser frames that a paced run makes up; after
+// a longer one (the tab was hidden) it goes on at its pace from now.
+constexpr double kLongestGapMilliseconds = 100.0;
+// The page's pace when its address names none.
+constexpr double kPageDefaultPace = 60.0;
+// More keys than a link can reasonably carry; a longer run is not shared.
+constexpr size_t kMaxLoggedKeys = 10000;
+
+// Every key the program reads, with its frame: the run as --keys replays
+// it. Room is taken before the run so that reading a key allocates nothing.
+class KeyLog final : public FrameObserver {
+ public:
+  KeyLog() { keys_.reserve(kMaxLoggedKeys); }
+  void KeyRead(int32_t frame, uint8_t code) override {
+    if (keys_.size() < kMaxLoggedKeys) {
+      keys_.push_back({frame, code});
+    } else {
+      complete_ = false;
+    }
+  }
+  void FrameEnded(int32_t, const Screen&) override {}
+  void Clear() {
+    keys_.clear();
+    complete_ = true;
+  }
+  bool complete() const { return complete_; }
+  const std::vector<ScriptedKey>& keys() const { return keys_; }
+
+ private:
+  std::vector<ScriptedKey> keys_;
+  bool complete_ = true;
+};
+
+// A key as --keys spells it: letters and digits as themselves, and the few
+// marks that never need escaping in an address; every other code as #N.
+void AppendKeyName(uint8_t code, std::string& out) {
+  bool plain = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') ||
+               (code >= '0' && code <= '9') || code == '-' || code == '.' || code == '_' ||
+               code == '~';
+  if (code == 27) {
+    out += "Esc";
+  } else if (plain) {
+    out += static_cast<char>(code);
+  } else {
+    out += '#';
+    out += std::to_string(code);
+  }
+}
+
+// Frames owed to a paced run: the pace times the time between browser
+// frames, fractions carried over. An unpaced run is owed all it can do.
+class Pacer {
+ public:
+  static constexpr int64_t kUnpaced = INT64_MAX;
+
+  void SetPace(double fps) {
+    fps_ = fps;
+    owed_ = std::min(owed_, 1.0);
+  }
+  double pace() const { return fps_; }
+
+  // A fresh run shows its first frame at the first browser frame.
+  void Restart() {
+    owed_ = 1.0;
+    lastTime_ = -1.0;
+  }
+
+  int64_t Due(double now) {
+    double gap = lastTime_ < 0 ? 0 : std::min(now - lastTime_, kLongestGapMilliseconds);
+    lastTime_ = now;
+    if (fps_ <= 0) {
+      return kUnpaced;
+    }
+    owed_ += gap * fps_ / 1000.0;
+    return static_cast<int64_t>(std::floor(owed_));
+  }
+
+  // Frames that did not fit in the browser frame are dropped, not owed.
+  void Ran(int64_t frames, int64_t due) {
+    if (fps_ > 0) {
+      owed_ -= static_cast<double>(frames);
+      if (frames < due) {
+        owed_ -= std::floor(owed_);
+      }
+    }
+  }
+
+ private:
+  double fps_ = kPageDefaultPace;
+  double owed_ = 1.0;
+  double lastTime_ = -1.0;
+};
+
+struct WebSession {
+  Options options;  // from the page's address, the same for every run
+  std::unique_ptr<State> state;
+  KeyLog keyLog;
+  Pacer pacer;
+  bool running = false;
+  uint32_t browserFrames = 0;  // pictures shown
+  std::string shared;          // the last key list handed to the page
+};
+WebSession session;
+
+void Complain(const std::string& message) { std::fprintf(stderr, "particles: %s\n", message.c_str()); }
+
+EM_JS(void, JsRunEnded, (), {
+  if (Module['onRunEnded']) Module['onRunEnded']();
+});
+
+void EndRun(State& s) {
+  StopClock(s);
+  ExitReport(s);
+  session.running = false;
+  JsRunEnded();
+}
+
+EM_BOOL OnBrowserFrame(double, void*) {
+  State& s = *session.state;
+  double start = emscripten_get_now();
+  int64_t due = session.pacer.Due(start);
+  int64_t ran = 0;
+  StopReason reason = StopReason::None;
+  while (ran < due && reason == StopReason::None) {
+    reason = StepFrame(s);
+    ++ran;
+    if (emscripten_get_now() - start >= kWorkMilliseconds) {
+      break;
+    }
+  }
+  session.pacer.Ran(ran, due);
+  PresentScreen(s.platform.screen);
+  ++session.browserFrames;
+  if (reason != StopReason::None) {
+    EndRun(s);
+    return EM_FALSE;
+  }
+  return EM_TRUE;
+}
+
+// The pace is the browser's business: EndFrame never waits here.
+void ApplyOptions(const Options& options, Platform& platform) {
+  platform.displayRequest = DisplayKind::Window;
+  platform.seedGiven = options.seedGiven;
+  platform.seed = options.seed;
+  platform.frameLimit = options.frames;
+  platform.script = options.keys;
+  platform.pace = 0;
+}
+
+void StartRun() {
+  session.state = std::make_unique<State>();
+  State& s = *session.state;
+  ApplyOptions(session.options, s.platform);
+  session.keyLog.Clear();
+  s.platform.observer = &session.keyLog;
+  std::string displayWhy;
+  Startup(s, displayWhy);
+  if (!s.platform.screen.open) {
+    Complain("display did not open: " + displayWhy);
+    return;
+  }
+  session.running = true;
+  session.pacer.Restart();
+  emscripten_request_animation_frame_loop(OnBrowserFrame, nullptr);
+}
+
+}  // namespace
+
+// What the page asks of the program.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void particles_set_pace(int fps) { session.pacer.SetPace(fps); }
+EMSCRIPTEN_KEEPALIVE int particles_pace() { return static_cast<int>(session.pacer.pace()); }
+EMSCRIPTEN_KEEPALIVE int particles_running() { return session.running ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE uint32_t particles_browser_frames() { return session.browserFrames; }
+EMSCRIPTEN_KEEPALIVE int32_t particles_frame_limit() { return session.options.frames; }
+
+EMSCRIPTEN_KEEPALIVE int32_t particles_frame() {
+  return session.state ? session.state->frameCount : 0;
+}
+
+// The four effect switches: snow 1, fireworks 2, fountains 4, swirl 8.
+EMSCRIPTEN_KEEPALIVE int particles_switches() {
+  if (!session.state) {
+    return 0;
+  }
+  const State& s = *session.state;
+  return (s.snowOn ? 1 : 0) | (s.fireworksOn ? 2 : 0) | (s.fountainsOn ? 4 : 0) |
+         (s.swirlOn ? 8 : 0);
+}
+
+// The seed used, given or taken from the time of day.
+EMSCRIPTEN_KEEPALIVE uint32_t particles_seed() {
+  return session.state ? session.state->platform.seed : 0;
+}
+
+// The keys read so far as a --keys list, or null when there were too many.
+EMSCRIPTEN_KEEPALIVE const char* particles_keys_read() {
+  if (!session.keyLog.complete()) {
+    return nullptr;
+  }
+  session.shared.clear();
+  for (const ScriptedKey& key : session.keyLog.keys()) {
+    if (!session.shared.empty()) {
+      session.shared += ',';
+    }
+    session.shared += std::to_string(key.frame);
+    session.shared += ':';
+    AppendKeyName(key.code, session.shared);
+  }
+  return session.shared.c_str();
+}
+
+// Another run with the same arguments, once the last one has ended.
+EMSCRIPTEN_KEEPALIVE int particles_new_run() {
+  if (session.running || !session.state) {
+    return 0;
+  }
+  StartRun();
+  return 1;
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+  std::string error;
+  if (!ParseOptions(argc, argv, session.options, error)) {
+    Complain(error);
+    return kStatusBadArguments;
+  }
+  if (session.options.fps > 0) {
+    session.pacer.SetPace(session.options.fps);
+  }
+  StartRun();
+  return 0;
+}
