@@ -96,11 +96,11 @@
   function watch(program) {
     const buttons = document.querySelectorAll('button[data-switch]');
     let last = {time: performance.now(), frame: 0, shown: 0};
-    setInterval(() => {
+    const refresh = () => {
       const now = performance.now();
       const frame = program._particles_frame();
       const shown = program._particles_browser_frames();
-      const seconds = (now - last.time) / 1000;
+      const seconds = Math.max(now - last.time, 1) / 1000;
       const rate = frame >= last.frame ? Math.round((frame - last.frame) / seconds) : 0;
       const shownRate = shown >= last.shown ? Math.round((shown - last.shown) / seconds) : 0;
       last = {time: now, frame, shown};
@@ -110,7 +110,9 @@
       }
       status.value = `frame ${frame}  seed ${program._particles_seed() >>> 0}  ` +
           `${rate} frames/s  ${shownRate} pictures/s`;
-    }, 500);
+    };
+    refresh();
+    setInterval(refresh, 250);
   }
 
   function wire(program) {

@@ -1,0 +1,132 @@
+// What the browser tests share: the built page on a local server, Debian's
+// Chromium through playwright-core, reading the canvas, and reference
+// screens from the native program.
+import {execFile} from 'node:child_process';
+import {accessSync, constants, mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {delimiter, join} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {promisify} from 'node:util';
+
+import {chromium} from 'playwright-core';
+import {PNG} from 'pngjs';
+
+import {startServer} from '../serve.mjs';
+
+const run = promisify(execFile);
+const kRepository = fileURLToPath(new URL('../../', import.meta.url));
+
+export const kWidth = 640;
+export const kHeight = 480;
+
+function onPath(name) {
+  for (const folder of (process.env.PATH ?? '').split(delimiter)) {
+    try {
+      accessSync(join(folder, name), constants.X_OK);
+      return join(folder, name);
+    } catch {}
+  }
+  throw new Error(`${name} is not on PATH (apt-get install ${name})`);
+}
+
+// The native program that draws the reference screens.
+export function nativeBinary() {
+  const path = process.env.PARTICLES_NATIVE ?? join(kRepository, 'build-web-native/particles');
+  accessSync(path, constants.X_OK);
+  return path;
+}
+
+// Chromium as the house runs it: no GPU, no network of its own.
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM ?? onPath('chromium'),
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+}
+
+// The built page (web/dist, or PARTICLES_WEB_DIST) on a free local port.
+export async function servePage() {
+  const root = process.env.PARTICLES_WEB_DIST ?? join(kRepository, 'web/dist');
+  accessSync(join(root, 'particles.wasm'));
+  const server = await startServer({root, port: 0});
+  return {server, url: `http://127.0.0.1:${server.address().port}/`};
+}
+
+// A new page that notes every console error or warning and uncaught error.
+export async function openPage(browser, url, {beforeLoad} = {}) {
+  const page = await browser.newPage({viewport: {width: 1300, height: 1050}});
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warning') {
+      problems.push(`${message.type()}: ${message.text()}`);
+    }
+  });
+  page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
+  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+  if (beforeLoad) await beforeLoad(page);
+  await page.goto(url);
+  return {page, problems};
+}
+
+export async function programReady(page) {
+  await page.waitForFunction(() => window.particles !== undefined);
+}
+
+export async function runEnded(page, timeout = 60000) {
+  await programReady(page);
+  await page.waitForFunction(() => window.particles._particles_running() === 0, null, {timeout});
+}
+
+export async function frameReached(page, frame) {
+  await page.waitForFunction((n) => window.particles._particles_frame() >= n, frame);
+}
+
+// The canvas as RGBA bytes.
+export async function canvasPixels(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const bytes = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+// The final screen of a native headless run with these options, as RGBA.
+export async function nativeScreen(options) {
+  const folder = mkdtempSync(join(tmpdir(), 'particles-web-'));
+  try {
+    const dump = join(folder, 'screen.png');
+    await run(nativeBinary(), ['--display', 'headless', ...options, '--dump', dump]);
+    const png = PNG.sync.read(readFileSync(dump));
+    if (png.width !== kWidth || png.height !== kHeight) throw new Error('unexpected dump size');
+    return png.data;
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+// Where two screens differ, for a readable failure; null when they match.
+export function firstDifference(actual, expected) {
+  if (actual.length !== expected.length) return `sizes ${actual.length} and ${expected.length}`;
+  let count = 0;
+  let first = -1;
+  for (let i = 0; i < actual.length; i += 4) {
+    if (actual.readUInt32BE(i) !== expected.readUInt32BE(i)) {
+      if (first < 0) first = i / 4;
+      ++count;
+    }
+  }
+  if (count === 0) return null;
+  const at = `(${first % kWidth}, ${Math.floor(first / kWidth)})`;
+  return `${count} pixels differ, the first at ${at}: ` +
+      `${actual.readUInt32BE(first * 4).toString(16)} for ${expected.readUInt32BE(first * 4).toString(16)}`;
+}
+
+export async function text(page, selector) {
+  return page.locator(selector).textContent();
+}
