@@ -69,6 +69,8 @@
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const stage = document.getElementById('stage');
+    // Measured without the canvas, whose old size may have added scroll bars.
+    canvas.style.width = canvas.style.height = '0';
     const factor = Math.max(1, Math.floor(Math.min(
         stage.clientWidth * ratio / kWidth, stage.clientHeight * ratio / kHeight)));
     canvas.style.width = `${kWidth * factor / ratio}px`;
@@ -107,6 +109,10 @@
       const switches = program._particles_switches();
       for (const button of buttons) {
         button.setAttribute('aria-pressed', String((switches & button.dataset.switch) !== 0));
+      }
+      if (shown === 0 && !program._particles_running()) {
+        status.value = 'no run';
+        return;
       }
       status.value = `frame ${frame}  seed ${program._particles_seed() >>> 0}  ` +
           `${rate} frames/s  ${shownRate} pictures/s`;
