@@ -19,6 +19,22 @@ TEST(Round, HalvesGoAwayFromZeroAndAllElseToNearest) {
   EXPECT_EQ(Round(-2.5), -3);
 }
 
+TEST(Round, AgreesWithTheLibraryAroundEveryHalf) {
+  // The halves and their neighbours, where a rounding shortcut goes wrong.
+  for (int n = -2000; n <= 2000; ++n) {
+    double half = n + 0.5;
+    for (double x : {half, std::nextafter(half, 1e9), std::nextafter(half, -1e9), double(n),
+                     std::nextafter(double(n), 1e9), std::nextafter(double(n), -1e9)}) {
+      ASSERT_EQ(Round(x), static_cast<int32_t>(std::round(x))) << x;
+    }
+  }
+  RandomGenerator generator{7};
+  for (int i = 0; i < 100000; ++i) {
+    double x = (Random(generator, 4000000) - 2000000) / 997.0;
+    ASSERT_EQ(Round(x), static_cast<int32_t>(std::round(x))) << x;
+  }
+}
+
 TEST(Random, FollowsTheLinearCongruentialSequence) {
   RandomGenerator generator{0};
   EXPECT_EQ(Random(generator, 640), 0);  // state 1: 640 / 2^32 rounds down to 0

@@ -60,9 +60,9 @@ inline void ForLoopIndex(State& s, int16_t bound, Body body) {
 
 inline int32_t Random(State& s, uint32_t n) { return Random(s.platform.random, n); }
 
-inline void SetPixel(State& s, int16_t x, int16_t y, uint8_t colour) {
+inline void SetPixel(State& s, int32_t x, int32_t y, uint8_t colour) {
   PutPixel(s.platform.screen, x, y, colour);
 }
 
-// 16-bit coordinate sums wrap as the program's integers do.
+// A 16-bit sum, for the coordinates the effects keep in their records.
 inline int16_t Sum16(int32_t value) { return static_cast<int16_t>(value); }

@@ -15,25 +15,29 @@ constexpr double kClockStep = 0.02;
 void SetDropPixels(State& s, const Particle& drop, uint8_t centreColour, uint8_t sideColour) {
   FlightOffset at = FlightAt(drop.vx, drop.vy, drop.t);
   int16_t row = Sum16(kGroundRow - at.height);
-  SetPixel(s, Sum16(kCentreColumn + at.across), row, centreColour);
-  SetPixel(s, Sum16(kLeftColumn + at.across), row, sideColour);
-  SetPixel(s, Sum16(kRightColumn + at.across), row, sideColour);
+  SetPixel(s, kCentreColumn + at.across, row, centreColour);
+  SetPixel(s, kLeftColumn + at.across, row, sideColour);
+  SetPixel(s, kRightColumn + at.across, row, sideColour);
 }
 
 }  // namespace
 
 void FountainStep(State& s, bool draw) {
-  Particle& drop = s.fountainDrops[s.loopIndex];
+  Particle& stored = s.fountainDrops[s.loopIndex];
+  // Worked on as a local copy: as far as the compiler knows, a pixel store
+  // could change any field, and it would read them all again after each.
+  Particle drop = stored;
   SetDropPixels(s, drop, 0, 0);
   if (!draw) {
     return;
   }
   drop.t = drop.t + kClockStep;
+  stored.t = drop.t;
   if (!(2 * drop.apexTime > drop.t)) {
-    drop.done = true;
+    stored.done = true;
     return;
   }
-  drop.done = false;
+  stored.done = false;
   SetDropPixels(s, drop, static_cast<uint8_t>(17 - drop.color), static_cast<uint8_t>(drop.color));
 }
 

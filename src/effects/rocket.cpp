@@ -21,14 +21,14 @@ int16_t HeadRow(double vy, double tau) {
 
 void DrawRocketHead(State& s, int16_t x, int16_t y, int16_t color) {
   auto c = static_cast<uint8_t>(color);
-  SetPixel(s, x, Sum16(y - 2), c);
-  SetPixel(s, x, Sum16(y - 1), c);
-  SetPixel(s, Sum16(x + 1), y, c);
-  SetPixel(s, Sum16(x - 1), y, c);
+  SetPixel(s, x, y - 2, c);
+  SetPixel(s, x, y - 1, c);
+  SetPixel(s, x + 1, y, c);
+  SetPixel(s, x - 1, y, c);
   SetPixel(s, x, y, c);
-  SetPixel(s, x, Sum16(y + 1), c);
-  SetPixel(s, Sum16(x + 1), Sum16(y + 1), c);
-  SetPixel(s, Sum16(x - 1), Sum16(y + 1), c);
+  SetPixel(s, x, y + 1, c);
+  SetPixel(s, x + 1, y + 1, c);
+  SetPixel(s, x - 1, y + 1, c);
 }
 
 void RocketStep(State& s, double apexTime, double vx, double vy, double t, int16_t x, int16_t y,

@@ -22,7 +22,11 @@ void SeedFlake(State& s) {
   flake.phase = static_cast<int16_t>(Random(s, 50));
 }
 
-void SnowStep(State& s, uint8_t color) {
+namespace {
+
+// The step itself, inlined into the snow phase: it runs 300 times a frame,
+// and the call would cost as much as a third of it.
+[[gnu::always_inline]] inline void StepFlake(State& s, uint8_t color) {
   Flake& flake = s.flakes[s.loopIndex];
   flake.phase = flake.phase >= kLastPhase ? 0 : static_cast<int16_t>(flake.phase + 1);
   // The sway turns before the move, so the turning step already drifts.
@@ -31,11 +35,21 @@ void SnowStep(State& s, uint8_t color) {
   } else if (flake.phase == 50) {
     flake.drift = -0.2;
   }
-  SetPixel(s, Sum16(Round(flake.x)), Sum16(Round(flake.y)), 0);
-  flake.y = flake.y + flake.fallSpeed;
-  flake.x = flake.x + flake.drift;
-  SetPixel(s, Sum16(Round(flake.x)), Sum16(Round(flake.y)), color);
+  // Read into locals: a pixel store could alias any field as far as the
+  // compiler knows, and would force it to read them all again.
+  double x = flake.x;
+  double y = flake.y;
+  SetPixel(s, Round(x), Round(y), 0);
+  y = y + flake.fallSpeed;
+  x = x + flake.drift;
+  flake.y = y;
+  flake.x = x;
+  SetPixel(s, Round(x), Round(y), color);
 }
+
+}  // namespace
+
+void SnowStep(State& s, uint8_t color) { StepFlake(s, color); }
 
 void SnowPhase(State& s) {
   ForLoopIndex(s, kFlakeCount, [&] {
@@ -47,7 +61,7 @@ void SnowPhase(State& s) {
       flake.y = 1.0;
       flake.fallSpeed = RandomFallSpeed(s);
     } else {
-      SnowStep(s, 15);
+      StepFlake(s, 15);
     }
   });
 }

@@ -19,10 +19,10 @@ void SetDropPixels(State& s, const Particle& drop, uint8_t oddColour, uint8_t ev
   int32_t ey = drop.y;
   int32_t d = at.across;
   int32_t h = at.height;
-  SetPixel(s, Sum16(kCentreColumn + ey + d), Sum16(kLowerRow - ex - h), oddColour);
-  SetPixel(s, Sum16(kCentreColumn - ey + d), Sum16(kUpperRow + ex - h), evenColour);
-  SetPixel(s, Sum16(kCentreColumn + ex + d), Sum16(kUpperRow + ey - h), oddColour);
-  SetPixel(s, Sum16(kCentreColumn - ex + d), Sum16(kLowerRow - ey - h), evenColour);
+  SetPixel(s, kCentreColumn + ey + d, kLowerRow - ex - h, oddColour);
+  SetPixel(s, kCentreColumn - ey + d, kUpperRow + ex - h, evenColour);
+  SetPixel(s, kCentreColumn + ex + d, kUpperRow + ey - h, oddColour);
+  SetPixel(s, kCentreColumn - ex + d, kLowerRow - ey - h, evenColour);
 }
 
 void LaunchSwirlDrop(State& s, Particle& drop) {
@@ -53,17 +53,21 @@ void EmitterUpdate(State& s) {
 }
 
 void SwirlStep(State& s, bool draw) {
-  Particle& drop = s.swirlDrops[s.loopIndex];
+  Particle& stored = s.swirlDrops[s.loopIndex];
+  // Worked on as a local copy: as far as the compiler knows, a pixel store
+  // could change any field, and it would read them all again after each.
+  Particle drop = stored;
   SetDropPixels(s, drop, 0, 0);
   if (!draw) {
     return;
   }
   drop.t = drop.t + kClockStep;
+  stored.t = drop.t;
   if (!(2 * drop.apexTime > drop.t)) {
-    drop.done = true;
+    stored.done = true;
     return;
   }
-  drop.done = false;
+  stored.done = false;
   SetDropPixels(s, drop, static_cast<uint8_t>(17 - drop.color), static_cast<uint8_t>(drop.color));
 }
 

@@ -31,18 +31,32 @@ struct Screen {
 // library does and end the program with status 1.
 [[noreturn]] void GraphicsNotInitialized();
 
-// The one drawing primitive. Pixels off the screen are ignored, never
-// wrapped; the unsigned compare covers negative coordinates too.
-inline void PutPixel(Screen& screen, int16_t x, int16_t y, uint8_t colour) {
+// The one drawing primitive. Coordinates are 16-bit: a sum beyond 16 bits
+// wraps as the program's integers do. Pixels off the screen are ignored,
+// never wrapped onto it. Every coordinate the effects compute lies well
+// inside 16 bits, so the wrap is left to the rare off-screen path, and the
+// common path is one unsigned compare per axis and a store.
+inline void PutPixel(Screen& screen, int32_t x, int32_t y, uint8_t colour) {
   if (!screen.open) {
     GraphicsNotInitialized();
   }
 #ifdef PARTICLES_PIXEL_TRACE
   if (screen.trace != nullptr) {
-    screen.trace->push_back({x, y, colour});
+    screen.trace->push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), colour});
   }
 #endif
-  if (static_cast<uint16_t>(x) < kScreenWidth && static_cast<uint16_t>(y) < kScreenHeight) {
-    screen.pixels[y][x] = colour & 0x0F;
+  // Computed before the test, so that the compiler can share it between
+  // the calls of a glyph that all draw in the same colour.
+  uint8_t planes = colour & 0x0F;
+  auto column = static_cast<uint32_t>(x);
+  auto row = static_cast<uint32_t>(y);
+  if (column < kScreenWidth && row < kScreenHeight) {
+    screen.pixels[row][column] = planes;
+    return;
+  }
+  auto column16 = static_cast<uint16_t>(x);
+  auto row16 = static_cast<uint16_t>(y);
+  if (column16 < kScreenWidth && row16 < kScreenHeight) {
+    screen.pixels[row16][column16] = planes;
   }
 }
