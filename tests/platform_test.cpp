@@ -114,6 +114,11 @@ TEST(Screen, ClipsAndKeepsTheLowFourBits) {
   for (auto [x, y] : {std::pair{-1, 0}, {640, 0}, {0, -1}, {0, 480}, {-32768, 100}, {759, 471}}) {
     PutPixel(*screen, static_cast<int16_t>(x), static_cast<int16_t>(y), 15);
   }
+  // Coordinates are 16-bit: a sum beyond 16 bits wraps back onto the screen.
+  PutPixel(*screen, 65536 + 7, 9, 14);
+  PutPixel(*screen, 3, -65536 + 11, 13);
+  EXPECT_EQ(screen->pixels[9][7], 14);
+  EXPECT_EQ(screen->pixels[11][3], 13);
   EXPECT_EQ(screen->pixels[0][0], 15);
   EXPECT_EQ(screen->pixels[479][639], 9);
   EXPECT_EQ(screen->pixels[5][5], 0);
@@ -123,7 +128,7 @@ TEST(Screen, ClipsAndKeepsTheLowFourBits) {
       lit += pixel != 0;
     }
   }
-  EXPECT_EQ(lit, 2);  // nothing off the screen wrapped onto it
+  EXPECT_EQ(lit, 4);  // nothing else off the screen landed on it
 }
 
 TEST(ScreenDeathTest, DrawingBeforeTheDisplayOpensEndsWithStatusOne) {
