@@ -2,11 +2,14 @@
 // end the command line asks for), and reports the frame rate.
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "driver/options.h"
 #include "driver/program.h"
 #include "platform/output_file.h"
 #include "platform/png_file.h"
+#include "platform/run_outputs.h"
 #include "platform/signals.h"
 
 namespace {
@@ -54,7 +57,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   // Report an unwritable output before any work is done.
-  if (!options.dumpPath.empty() && !CheckWritable(options.dumpPath, error)) {
+  RunOutputs outputs({options.recordPath, options.recordEvery, options.saveRunPath});
+  if ((!options.dumpPath.empty() && !CheckWritable(options.dumpPath, error)) ||
+      !outputs.CheckTargets(error)) {
     Complain("cannot write " + error);
     return kStatusOutputFailed;
   }
@@ -64,10 +69,14 @@ int main(int argc, char** argv) {
   ApplyOptions(options, s.platform);
   InstallStopSignalHandlers();
 
+  s.platform.observer = &outputs;
   std::string displayWhy;
   Startup(s, displayWhy);
   if (!s.platform.screen.open) {
     Complain("display did not open: " + displayWhy);
+  } else if (!outputs.Open(s.platform, error)) {
+    Complain("cannot write " + error);
+    return kStatusOutputFailed;
   }
   StopReason reason;
   while ((reason = StepFrame(s)) == StopReason::None) {
@@ -78,8 +87,13 @@ int main(int argc, char** argv) {
   if (reason == StopReason::DisplayLost) {
     Complain(s.platform.deviceEvents.lostReason);
   }
+  std::vector<std::string> errors;
+  outputs.Finish(s.platform, s.frameCount, errors);
   if (!options.dumpPath.empty() && !WriteScreenPng(s.platform.screen, options.dumpPath, error)) {
-    Complain("cannot write " + error);
+    errors.push_back(error);
+  }
+  for (const std::string& message : errors) {
+    Complain("cannot write " + message);
     status = status == 0 ? kStatusOutputFailed : status;
   }
   ExitReport(s);

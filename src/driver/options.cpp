@@ -20,6 +20,7 @@ const char kUsage[] =
     "  --frames N       end after frame N, as if Esc were pressed (N >= 1)\n"
     "  --keys LIST      type keys: FRAME:KEY items, comma-separated; KEY is one\n"
     "                   character, Esc, or #N for the code N (0 to 255)\n"
+    "                   (given more than once, the lists add up)\n"
     "  --dump FILE.png  write the final screen as a PNG picture\n"
     "  --record FILE.gif     record the run as an animated GIF\n"
     "  --record-every K      one GIF frame for every K frames (default 2)\n"
@@ -32,6 +33,21 @@ const char kUsage[] =
     "out, 128+N after signal N (Ctrl-C gives 130).\n";
 
 namespace {
+
+// An argument as it can stand in a one-line message: control characters and
+// bytes outside ASCII are shown as \xNN, so a message stays one line.
+std::string Printable(std::string_view text) {
+  std::string shown;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      shown.push_back(static_cast<char>(c));
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      shown += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+    }
+  }
+  return shown;
+}
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number low, Number high, Number& value) {
@@ -52,7 +68,7 @@ constexpr int32_t kMaxFrame = std::numeric_limits<int32_t>::max();
 
 bool ParseKeyItem(std::string_view item, ScriptedKey& key, std::string& error) {
   auto fail = [&](const std::string& what) {
-    error = "--keys: bad item '" + std::string(item) + "': " + what;
+    error = "--keys: bad item '" + Printable(item) + "': " + what;
     return false;
   };
   size_t colon = item.find(':');
@@ -94,7 +110,7 @@ bool ParseDisplay(std::string_view text, DisplayKind& kind) {
 bool ApplyValue(std::string_view name, std::string_view value, Options& options,
                 std::string& error) {
   auto expect = [&](const char* what) {
-    error = std::string(name) + ": expected " + what + ", got '" + std::string(value) + "'";
+    error = std::string(name) + ": expected " + what + ", got '" + Printable(value) + "'";
     return false;
   };
   if (name == "--display") {
@@ -110,7 +126,15 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
            expect("a whole number from 1 to 2147483647");
   }
   if (name == "--keys") {
-    return ParseKeyList(value, options.keys, error);
+    // Lists add up: a saved run too long for one argument comes as several.
+    std::vector<ScriptedKey> keys;
+    if (!ParseKeyList(value, keys, error)) {
+      return false;
+    }
+    options.keys.insert(options.keys.end(), keys.begin(), keys.end());
+    std::stable_sort(options.keys.begin(), options.keys.end(),
+                     [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
+    return true;
   }
   if (name == "--fps") {
     return ParseNumber<int32_t>(value, 1, 1000000, options.fps) ||
@@ -130,7 +154,7 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
     path = value;
     return true;
   }
-  error = "unknown option '" + std::string(name) + "' (see --help)";
+  error = "unknown option '" + Printable(name) + "' (see --help)";
   return false;
 }
 
@@ -190,7 +214,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
       inlineValue = true;
     }
     if (!TakesValue(name)) {
-      error = "unknown option '" + std::string(argument) + "' (see --help)";
+      error = "unknown option '" + Printable(argument) + "' (see --help)";
       return false;
     }
     if (!inlineValue) {

@@ -1,0 +1,73 @@
+#include "platform/progress.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kBarWidth = 30;
+
+// The whole text goes out or the bar is given up: a terminal that takes
+// part of a line is not worth waiting for.
+bool WriteAll(int descriptor, const char* text, size_t length) {
+  return write(descriptor, text, length) == static_cast<ssize_t>(length);
+}
+
+}  // namespace
+
+void ProgressBar::Start(int32_t total, int descriptor, uint64_t (*now)()) {
+  descriptor_ = total > 0 ? descriptor : -1;
+  total_ = total;
+  now_ = now;
+  start_ = now_();
+  nextDraw_ = start_ + kQuietNanoseconds;
+  drawnLength_ = 0;
+}
+
+void ProgressBar::Update(int32_t done) {
+  if (descriptor_ < 0) {
+    return;
+  }
+  uint64_t at = now_();
+  if (at >= nextDraw_) {
+    Draw(done, at);
+    nextDraw_ = at + kRedrawNanoseconds;
+  }
+}
+
+void ProgressBar::End() {
+  if (descriptor_ >= 0 && drawnLength_ > 0) {
+    char blank[128];
+    int length = std::min<int>(drawnLength_, sizeof blank - 2);
+    blank[0] = '\r';
+    std::memset(blank + 1, ' ', length);
+    blank[length + 1] = '\r';
+    WriteAll(descriptor_, blank, length + 2);
+  }
+  descriptor_ = -1;
+  drawnLength_ = 0;
+}
+
+void ProgressBar::Draw(int32_t done, uint64_t at) {
+  done = std::clamp(done, 0, total_);
+  char bar[kBarWidth + 1];
+  int filled = static_cast<int>(int64_t{done} * kBarWidth / total_);
+  std::memset(bar, '#', filled);
+  std::memset(bar + filled, '.', kBarWidth - filled);
+  bar[kBarWidth] = '\0';
+  uint64_t seconds = (at - start_) / 1'000'000'000u;
+  char line[128];
+  int length = std::snprintf(line, sizeof line, "\rrecording [%s] %d/%d frames, %llu:%02llu elapsed",
+                             bar, static_cast<int>(done), static_cast<int>(total_),
+                             static_cast<unsigned long long>(seconds / 60),
+                             static_cast<unsigned long long>(seconds % 60));
+  length = std::min<int>(length, sizeof line - 1);
+  if (!WriteAll(descriptor_, line, length)) {
+    descriptor_ = -1;
+    return;
+  }
+  drawnLength_ = length - 1;
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+// A one-line progress bar for a long run with a known end: frames done,
+// of how many, and the time taken so far, redrawn in place with \r.
+//
+// It keeps quiet for the first kQuietNanoseconds, so that a short run
+// shows nothing, and then redraws at most every kRedrawNanoseconds: the
+// frame loop calls Update every frame, and a terminal is slow.
+class ProgressBar {
+ public:
+  static constexpr uint64_t kQuietNanoseconds = 500'000'000;
+  static constexpr uint64_t kRedrawNanoseconds = 250'000'000;
+
+  // Starts a bar of `total` frames on `descriptor`, timed by `now`.
+  void Start(int32_t total, int descriptor, uint64_t (*now)());
+  void Update(int32_t done);
+  // Clears the line, if anything was drawn.
+  void End();
+
+ private:
+  void Draw(int32_t done, uint64_t at);
+
+  int descriptor_ = -1;  // -1: not started
+  int32_t total_ = 0;
+  uint64_t (*now_)() = nullptr;
+  uint64_t start_ = 0;
+  uint64_t nextDraw_ = 0;
+  int drawnLength_ = 0;
+};

@@ -1,0 +1,71 @@
+#include "platform/run_log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/output_file.h"
+
+namespace {
+
+// Well under the 128 KiB the kernel allows one argument.
+constexpr size_t kMaxListLength = 100000;
+
+void AppendKey(std::string& line, const ScriptedKey& key) {
+  line += std::to_string(key.frame);
+  line += ':';
+  uint8_t c = key.code;
+  if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+    line += static_cast<char>(key.code);
+  } else {
+    line += '#';
+    line += std::to_string(key.code);
+  }
+}
+
+}  // namespace
+
+std::string RunLine(uint32_t seed, int32_t frames, const std::vector<ScriptedKey>& keys) {
+  std::string line = "--seed " + std::to_string(seed) + " --frames " + std::to_string(frames);
+  size_t listStart = 0;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (i == 0 || line.size() - listStart > kMaxListLength) {
+      line += " --keys ";
+      listStart = line.size();
+    } else {
+      line += ',';
+    }
+    AppendKey(line, keys[i]);
+  }
+  line += '\n';
+  return line;
+}
+
+void RunLog::Open() { keys_.reserve(kReservedKeys); }
+
+void RunLog::KeyRead(int32_t frame, uint8_t code) {
+  if (keys_.size() == kMaxKeys) {
+    overflowed_ = true;
+    return;
+  }
+  keys_.push_back({frame, code});
+}
+
+bool RunLog::Save(const std::string& path, uint32_t seed, int32_t frames,
+                  std::string& error) const {
+  if (overflowed_) {
+    error = path + ": the run read more than " + std::to_string(kMaxKeys) + " keys, too many to save";
+    return false;
+  }
+  std::string line = RunLine(seed, frames, keys_);
+  OutputFile file;
+  if (!file.Begin(path, error)) {
+    return false;
+  }
+  errno = 0;
+  if (std::fwrite(line.data(), 1, line.size(), file.stream()) != line.size()) {
+    error = path + ": " + std::strerror(errno != 0 ? errno : EIO);
+    return false;  // the temporary file goes with `file`
+  }
+  return file.Commit(error);
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+// The keys a run read, saved at its end as one line of options that
+// replays it exactly: "--seed S --frames N --keys LIST".
+//
+// A key read in frame F is replayed by the item F:KEY: the scripted keys
+// of frame F enter the buffer just before that frame's keyboard poll, and
+// the program reads at most one key a frame, so in the replay every key is
+// read in the frame it was read in the first time. A run ended by Esc in
+// frame N has its Esc in the list and ends there again, before the limit.
+//
+// Memory: at most one key is read a frame, so the log is bounded by the
+// frames run. Room for kReservedKeys is taken at open; past that the log
+// grows by doubling (so a flood of keys allocates a handful of times, not
+// once a key), up to kMaxKeys, beyond which the run cannot be saved.
+class RunLog {
+ public:
+  static constexpr size_t kReservedKeys = size_t{1} << 16;
+  static constexpr size_t kMaxKeys = size_t{1} << 20;
+
+  void Open();
+  void KeyRead(int32_t frame, uint8_t code);
+  // Writes the line to `path`, whole or not at all; false with `error`.
+  bool Save(const std::string& path, uint32_t seed, int32_t frames, std::string& error) const;
+
+ private:
+  std::vector<ScriptedKey> keys_;
+  bool overflowed_ = false;
+};
+
+// The line itself, ending in a newline. The key list is cut into several
+// --keys options when long, since Linux refuses any single argument over
+// 128 KiB; keys that are not letters or digits are written #N, so the line
+// survives the shell's word splitting and globbing in `$(cat FILE)`.
+std::string RunLine(uint32_t seed, int32_t frames, const std::vector<ScriptedKey>& keys);

@@ -1,0 +1,102 @@
+// The progress bar: drawn in place, not too often, cleared at the end, and
+// only when stderr is a terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/progress.h"
+#include "recording_check.h"
+#include "run_program.h"
+
+namespace {
+
+uint64_t fakeNow = 0;
+uint64_t FakeClock() { return fakeNow; }
+
+std::string Drain(int descriptor) {
+  std::string text;
+  char buffer[4096];
+  ssize_t count;
+  while ((count = read(descriptor, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<size_t>(count));
+  }
+  return text;
+}
+
+constexpr uint64_t kMs = 1'000'000;
+
+}  // namespace
+
+TEST(ProgressBar, QuietAtFirstThenAFewTimesASecondThenCleared) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_NONBLOCK), 0);
+  ProgressBar bar;
+  fakeNow = 1000 * kMs;
+  bar.Start(1000, pipeEnds[1], FakeClock);
+  fakeNow += 400 * kMs;
+  bar.Update(40);
+  EXPECT_EQ(Drain(pipeEnds[0]), "") << "a short run shows nothing";
+  fakeNow += 200 * kMs;
+  bar.Update(60);
+  std::string first = Drain(pipeEnds[0]);
+  EXPECT_EQ(first.front(), '\r');
+  EXPECT_NE(first.find(" 60/1000 frames"), std::string::npos) << first;
+  EXPECT_EQ(first.find('\n'), std::string::npos) << "one line, redrawn in place";
+  fakeNow += 100 * kMs;
+  bar.Update(70);
+  EXPECT_EQ(Drain(pipeEnds[0]), "") << "too soon to redraw";
+  fakeNow += 61'300 * kMs;  // 62 s since the start
+  bar.Update(500);
+  std::string second = Drain(pipeEnds[0]);
+  EXPECT_NE(second.find("[###############...............] 500/1000 frames, 1:02 elapsed"),
+            std::string::npos)
+      << second;
+  bar.End();
+  std::string cleared = Drain(pipeEnds[0]);
+  std::string blank(second.size() + 1, ' ');  // the line, over-written by blanks
+  blank.front() = '\r';
+  blank.back() = '\r';
+  EXPECT_EQ(cleared, blank);
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+}
+
+// With stderr on a terminal a long recording shows the bar, and ends with
+// the line cleared; everything else stays quiet (the other tests run with
+// stderr in a file and expect it empty).
+TEST(ProgressBar, ShownOnATerminalForARecordingWithAnEnd) {
+  std::string folder = TemporaryFolder();
+  int terminal = -1;
+  int side = -1;
+  ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    int nothing = open("/dev/null", O_RDWR);
+    dup2(nothing, 0);
+    dup2(nothing, 1);
+    dup2(side, 2);
+    std::string gif = folder + "/run.gif";
+    execl(PARTICLES_BINARY, PARTICLES_BINARY, "--display", "headless", "--fps", "100", "--frames",
+          "120", "--record", gif.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(side);
+  std::string shown;
+  char buffer[4096];
+  ssize_t count;
+  while ((count = read(terminal, buffer, sizeof buffer)) > 0) {  // EIO once the child is gone
+    shown.append(buffer, static_cast<size_t>(count));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(terminal);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(shown.find("/120 frames"), std::string::npos) << shown;
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), '\r') << "the line is cleared at the end";
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"run.gif"});
+}

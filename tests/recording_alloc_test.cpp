@@ -1,0 +1,66 @@
+// The recorder's work in the frame loop allocates nothing: every buffer is
+// taken when the recording opens. giflib allocates with malloc, so malloc
+// itself is counted here (glibc lets a program replace it).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine_fixture.h"
+#include "platform/run_outputs.h"
+#include "run_program.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PARTICLES_COUNT_MALLOC 0  // the sanitizer owns malloc
+#else
+#define PARTICLES_COUNT_MALLOC 1
+#endif
+
+namespace {
+long allocations = 0;
+}
+
+#if PARTICLES_COUNT_MALLOC
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+void* malloc(size_t size) {
+  ++allocations;
+  return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+  ++allocations;
+  return __libc_calloc(count, size);
+}
+void* realloc(void* block, size_t size) {
+  ++allocations;
+  return __libc_realloc(block, size);
+}
+void free(void* block) { __libc_free(block); }
+}
+#endif
+
+TEST(RecordingFrameLoop, AllocatesNothing) {
+#if !PARTICLES_COUNT_MALLOC
+  GTEST_SKIP() << "malloc cannot be counted under AddressSanitizer";
+#endif
+  Engine e(2024);
+  e.s.platform.screen.trace = nullptr;  // the test log itself would allocate
+  for (int frame = 3; frame <= 300; frame += 29) {
+    e.s.platform.script.push_back({frame, static_cast<uint8_t>("sfua"[frame % 4])});
+  }
+  std::string folder = TemporaryFolder();
+  RunOutputs outputs({folder + "/run.gif", 2, folder + "/run.txt"});
+  std::string error;
+  ASSERT_TRUE(outputs.Open(e.s.platform, error)) << error;
+  e.s.platform.observer = &outputs;
+  long before = allocations;
+  for (int frame = 0; frame < 300; ++frame) {
+    StepFrame(e.s);
+  }
+  EXPECT_EQ(allocations - before, 0);
+  std::vector<std::string> errors;
+  EXPECT_TRUE(outputs.Finish(e.s.platform, e.s.frameCount, errors));
+  EXPECT_GT(allocations - before, 0) << "the counter works: saving the run allocates";
+}

@@ -1,0 +1,100 @@
+// A recording or a saved run that cannot be written, and one that is cut
+// short: a clear error or a complete file, never a partial one.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <regex>
+#include <thread>
+
+#include "recording_check.h"
+#include "run_program.h"
+
+namespace {
+
+bool IsCharacterDevice(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+// Runs the program with its files limited to `bytes`, as on a full disk:
+// a write past the limit fails with EFBIG instead of raising SIGXFSZ.
+Outcome RunWithFileLimit(const std::vector<std::string>& args, rlim_t bytes) {
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit limited = saved;
+  limited.rlim_cur = bytes;
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);  // ignored stays ignored across exec
+  setrlimit(RLIMIT_FSIZE, &limited);
+  ProgramRun run(args);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  return run.Wait();
+}
+
+}  // namespace
+
+TEST(RecordingFailure, UnwritableTargetStopsBeforeTheRun) {
+  std::string folder = TemporaryFolder();
+  const std::vector<std::string> targets = {
+      folder + "/missing/run.out",  // no such folder
+      folder,                       // a folder
+      "/dev/full",                  // a device: never replaced by a file
+      "/sys/run.out",               // a folder nobody may write, root included
+  };
+  for (const char* option : {"--record", "--save-run"}) {
+    for (const std::string& target : targets) {
+      SCOPED_TRACE(std::string(option) + " " + target);
+      Outcome outcome =
+          RunProgram({"--display", "headless", "--frames", "5", option, target});
+      EXPECT_EQ(outcome.status, 3);
+      EXPECT_NE(outcome.err.find("cannot write " + target + ": "), std::string::npos)
+          << outcome.err;
+      EXPECT_EQ(outcome.out, "") << "the run must not start";
+    }
+  }
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{});
+  EXPECT_TRUE(IsCharacterDevice("/dev/full"));
+  for (const std::string& name : FolderEntries("/dev")) {
+    EXPECT_NE(name.rfind("full.", 0), 0u) << "left behind: /dev/" << name;
+  }
+}
+
+// The disk fills during the run: the recording stops, the run goes on to
+// its end, and the failure is reported with status 3 and nothing left.
+// The saved run, small enough to fit, is still written.
+TEST(RecordingFailure, DiskFullDuringTheRunLeavesNoFile) {
+  std::string folder = TemporaryFolder();
+  std::string gif = folder + "/run.gif";
+  Outcome outcome = RunWithFileLimit({"--display", "headless", "--seed", "1", "--frames", "400",
+                                      "--record", gif, "--save-run", folder + "/run.txt"},
+                                     64 * 1024);
+  EXPECT_EQ(outcome.status, 3);
+  EXPECT_NE(outcome.err.find("cannot write " + gif + ": File too large"), std::string::npos)
+      << outcome.err;
+  EXPECT_NE(outcome.out.find("FPS: "), std::string::npos) << "the run goes on to its end";
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"run.txt"});
+  EXPECT_EQ(ProgramRun::Slurp(folder + "/run.txt"), "--seed 1 --frames 400\n");
+}
+
+// Ctrl-C ends the run at the end of a frame; the recording is complete and
+// ends on that frame, which the saved run names.
+TEST(RecordingFailure, InterruptedRunLeavesACompleteRecording) {
+  std::string folder = TemporaryFolder();
+  std::string gif = folder + "/run.gif";
+  std::string saved = folder + "/run.txt";
+  ProgramRun run({"--display", "headless", "--seed", "8", "--fps", "200", "--record", gif,
+                  "--save-run", saved});
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  run.Signal(SIGINT);
+  Outcome outcome = run.Wait();
+  EXPECT_EQ(outcome.status, 130);
+  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"run.gif", "run.txt"}));
+  std::smatch match;
+  std::string line = ProgramRun::Slurp(saved);
+  ASSERT_TRUE(std::regex_match(line, match, std::regex("--seed 8 --frames ([0-9]+)\n"))) << line;
+  int frames = std::stoi(match[1]);
+  EXPECT_GT(frames, 10);
+  EXPECT_EQ(ExpectRecordingMatches(gif, 8, frames, 2, {}), frames / 2 + frames % 2);
+}

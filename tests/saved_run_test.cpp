@@ -1,0 +1,100 @@
+// The saved run: its line, and a replay of it.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "driver/options.h"
+#include "platform/run_log.h"
+#include "recording_check.h"
+#include "run_program.h"
+
+namespace {
+
+// The line as the program reads it back: split on blanks, as the shell
+// splits `$(cat FILE)`.
+Options ParseLine(const std::string& line) {
+  std::vector<std::string> words = Words(line);
+  std::vector<const char*> argv = {"particles"};
+  for (const std::string& word : words) {
+    argv.push_back(word.c_str());
+  }
+  Options options;
+  std::string error;
+  EXPECT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+  return options;
+}
+
+}  // namespace
+
+TEST(RunLine, WritesEveryKeySafelyForTheShell) {
+  // Letters and digits as they are; everything the shell or the list could
+  // take apart as #N: Esc, ',', ' ', '#', quotes, '*', code 0, codes > 127.
+  const std::vector<ScriptedKey> keys = {{5, 's'},  {9, 27},   {12, ','}, {13, ' '},  {14, 0},
+                                         {15, 200}, {16, '#'}, {17, 'A'}, {18, '7'},  {19, '\''},
+                                         {20, '"'}, {21, '*'}};
+  EXPECT_EQ(RunLine(4, 30, keys),
+            "--seed 4 --frames 30 --keys "
+            "5:s,9:#27,12:#44,13:#32,14:#0,15:#200,16:#35,17:A,18:7,19:#39,20:#34,21:#42\n");
+  EXPECT_EQ(RunLine(4294967295u, 1, {}), "--seed 4294967295 --frames 1\n");
+}
+
+TEST(RunLine, ReadsBackAsTheSameRunEvenWhenLong) {
+  std::vector<ScriptedKey> keys;
+  for (int32_t i = 0; i < 100000; ++i) {
+    keys.push_back({1000000 + i, static_cast<uint8_t>(i * 37)});
+  }
+  for (size_t count : {size_t{1}, size_t{3}, keys.size()}) {
+    std::vector<ScriptedKey> some(keys.begin(), keys.begin() + count);
+    std::string line = RunLine(77, 2000000, some);
+    for (const std::string& word : Words(line)) {
+      EXPECT_LT(word.size(), 128u * 1024) << "Linux refuses a longer argument";
+    }
+    Options options = ParseLine(line);
+    EXPECT_TRUE(options.seedGiven);
+    EXPECT_EQ(options.seed, 77u);
+    EXPECT_EQ(options.frames, 2000000);
+    EXPECT_EQ(options.keys, some);
+  }
+}
+
+// A run, then its replay from the saved line: the same final screen.
+TEST(SavedRun, ReplaysToTheSameFinalScreen) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string keys;   // the keys the run reads, as a list
+    int32_t frames;     // the frames it runs
+  };
+  const std::vector<Case> cases = {
+      {{"--seed", "9", "--frames", "150", "--keys", "10:s,40:x,41:#0,42:#59,60:#44,61:#32,70:#200,90:s"},
+       "10:s,40:x,41:#0,42:#59,60:#44,61:#32,70:#200,90:s",
+       150},
+      {{"--seed", "3", "--frames", "500", "--keys", "20:f,33:Esc"}, "20:f,33:Esc", 33},
+      // The seed comes from the time of day; the line must hold it.
+      {{"--frames", "80", "--keys", "5:a"}, "5:a", 80},
+      {{"--seed", "12", "--frames", "60"}, "", 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::string folder = TemporaryFolder();
+    std::vector<std::string> first = c.args;
+    first.insert(first.end(), {"--display", "headless", "--save-run", folder + "/run.txt", "--dump",
+                               folder + "/first.png"});
+    ASSERT_EQ(RunProgram(first).status, 0);
+    std::string line = ProgramRun::Slurp(folder + "/run.txt");
+    EXPECT_TRUE(std::regex_match(line, std::regex("--seed [0-9]+ --frames [0-9]+( --keys [^ ]+)?\n")))
+        << line;
+    Options saved = ParseLine(line);
+    EXPECT_EQ(saved.frames, c.frames);
+    std::vector<ScriptedKey> read;
+    std::string error;
+    ASSERT_TRUE(ParseKeyList(c.keys, read, error));
+    EXPECT_EQ(saved.keys, read);
+
+    std::vector<std::string> replay = Words(line);
+    replay.insert(replay.end(), {"--display", "headless", "--dump", folder + "/replay.png"});
+    ASSERT_EQ(RunProgram(replay).status, 0);
+    std::string picture = ProgramRun::Slurp(folder + "/first.png");
+    EXPECT_FALSE(picture.empty());
+    EXPECT_TRUE(picture == ProgramRun::Slurp(folder + "/replay.png"));
+  }
+}
