@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program needs to build and run; with
+# --tests also those its tests need, with --web those of the web page.
+#   scripts/install-debian-packages.sh [--tests] [--web]
+set -euo pipefail
+
+packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libncurses-dev libgif-dev)
+for option in "$@"; do
+  case "$option" in
+    --tests) packages+=(libgtest-dev libbenchmark-dev python3 xvfb xauth xdotool tmux) ;;
+    --web) packages+=(emscripten nodejs npm chromium) ;;
+    *) echo "usage: $0 [--tests] [--web]" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo=sudo
+fi
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
