@@ -32,6 +32,11 @@ struct GifImage {
 // image, changed or not, which keeps those runs whole; the other unchanged
 // pixels are written as they are, or, when the rectangle holds many of
 // them, as transparent too if that comes out smaller.
+//
+// A frame is one image. Cutting it into bands, one image each, was
+// measured: 2 bands make the file 8% bigger, 8 bands 35%, since every image
+// starts with an empty code table; and viewers show each image of a file
+// for at least 2/100 s, so the bands would slow the animation down.
 class GifFrameEncoder {
  public:
   GifFrameEncoder();
