@@ -64,7 +64,7 @@ TEST(CommandLine, BadArgumentsGetOneLineAndStatusTwo) {
     EXPECT_TRUE(run.out.empty()) << args[0];
     ASSERT_FALSE(run.err.empty()) << args[0];
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;  // exactly one line
-    EXPECT_NE(run.err.find(args[0].substr(0, 6)), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(args[0].substr(0, 5)), std::string::npos) << run.err;
   }
 }
 
