@@ -1,0 +1,84 @@
+#pragma once
+// The program run as a job on a pseudo-terminal of its own, the way a shell
+// with job control runs it: a small "shell" process leads the terminal's
+// session and waits, and the program runs in its own foreground process
+// group (so Ctrl-Z stops it, which it would not in an orphaned group).
+// The test holds the master side: it types, reads what is drawn, resizes,
+// hangs up, and reads the terminal's modes after the program is gone.
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct PtySetup {
+  std::vector<std::string> args;  // after the program's name
+  int rows = 24;
+  int cols = 80;
+  // The whole environment, besides PATH and any sanitizer options.
+  std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8"};
+  bool stdinTerminal = true;   // else /dev/null
+  bool stdoutTerminal = true;  // else a pipe, read into Output() too
+  // A hung-up terminal signals only its session leader, the shell; an
+  // interactive shell passes SIGHUP on to its jobs, and so does this one
+  // unless told not to.
+  bool shellPassesOnHangUp = true;
+};
+
+struct PtyEnding {
+  bool timedOut = false;  // killed after the time allowed
+  bool exited = false;
+  int status = -1;  // the exit status when `exited`
+  int signal = 0;   // the signal that killed it otherwise
+  long maxRssKiB = 0;
+};
+
+class PtyChild {
+ public:
+  explicit PtyChild(const PtySetup& setup);
+  ~PtyChild();
+  PtyChild(const PtyChild&) = delete;
+  PtyChild& operator=(const PtyChild&) = delete;
+
+  // Types bytes as a user would, reading output meanwhile so that neither
+  // side blocks the other.
+  void Type(std::string_view bytes);
+  // Sets the window size; the kernel sends SIGWINCH.
+  void Resize(int rows, int cols);
+  // Sends a signal to the program itself.
+  void Signal(int number);
+  // Closes the terminal, as closing the terminal window does.
+  void HangUp();
+
+  // Reads output for `ms` milliseconds; returns the bytes read meanwhile.
+  size_t Pump(int ms);
+  // Reads until Output() holds `text` at or after `from`, or `ms` pass.
+  bool WaitFor(std::string_view text, size_t from, int ms);
+  // Waits up to `ms` for the program's state letter in /proc (T: stopped).
+  bool WaitForState(char state, int ms);
+  // True until the program has ended.
+  bool Running();
+  // Waits up to `ms` for the end, killing the program after that.
+  PtyEnding Wait(int ms);
+
+  // The terminal's modes now (valid after the program ended, too).
+  termios Modes() const;
+  const std::string& Output() const { return output_; }
+  const std::string& Errors() const { return errors_; }
+  pid_t ProgramPid() const { return program_; }
+
+ private:
+  void ReadAvailable(int timeoutMs);
+
+  pid_t shell_ = -1;
+  pid_t program_ = -1;
+  int master_ = -1;
+  int slave_ = -1;
+  int outPipe_ = -1;  // stdout when it is not the terminal
+  int errPipe_ = -1;
+  std::string output_;
+  std::string errors_;
+  bool ended_ = false;
+};
