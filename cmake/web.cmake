@@ -12,6 +12,10 @@ list(TRANSFORM WEB_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 
 add_executable(particles_web ${ENGINE_SOURCES} ${WEB_SOURCES})
 target_include_directories(particles_web PRIVATE ${PROJECT_SOURCE_DIR}/src)
+# Every browser that runs this has the saturating float-to-int conversions
+# and bulk memory; without them each conversion of a coordinate becomes a
+# guarded sequence of branches, and each screen clear a loop.
+target_compile_options(particles_web PRIVATE -mnontrapping-fptoint -mbulk-memory)
 set_target_properties(particles_web PROPERTIES OUTPUT_NAME particles SUFFIX .js)
 # Debian's emscripten runs its JavaScript optimizer at link time on the
 # node modules that Debian keeps in /usr/share/nodejs.

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libncurses-dev libgif-dev)
 for option in "$@"; do
   case "$option" in
-    --tests) packages+=(libgtest-dev libbenchmark-dev python3 xvfb xauth xdotool tmux) ;;
+    --tests) packages+=(libgtest-dev libbenchmark-dev python3 xvfb xauth libxtst-dev tmux) ;;
     --web) packages+=(emscripten nodejs npm chromium) ;;
     *) echo "usage: $0 [--tests] [--web]" >&2; exit 2 ;;
   esac
@@ -15,6 +15,11 @@ done
 
 missing=()
 for package in "${packages[@]}"; do
+  # A Node.js from elsewhere (nodesource) brings its own npm, which
+  # Debian's npm package would conflict with.
+  if [ "$package" = npm ] && command -v npm >/dev/null; then
+    continue
+  fi
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
     missing+=("$package")
 done

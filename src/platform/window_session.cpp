@@ -1,0 +1,210 @@
+#include "platform/window_session.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/window_keys.h"
+#include "platform/window_picture.h"
+#include "platform/window_x11.h"
+
+namespace {
+
+constexpr char kTitle[] = "particles";
+constexpr int kDefaultRefreshHz = 60;
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The session the window is asked of, for messages.
+std::string SessionName() {
+  if (Set("SDL_VIDEODRIVER")) {
+    return std::string("the ") + std::getenv("SDL_VIDEODRIVER") + " video driver";
+  }
+  return Set("DISPLAY") ? std::string("X display ") + std::getenv("DISPLAY")
+                        : std::string("Wayland display ") + std::getenv("WAYLAND_DISPLAY");
+}
+
+// Only a desktop window, on the sessions that are there: never the
+// console's framebuffer, which SDL would take over next. SDL_VIDEODRIVER
+// in the environment still wins. False when there is no session at all.
+bool ChooseVideoDrivers() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program has its own
+  // Presenting never waits for the monitor's refresh, whatever the
+  // environment says; the window's thread keeps its own time.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
+  if (Set("SDL_VIDEODRIVER")) {
+    return true;
+  }
+  bool x11 = Set("DISPLAY");
+  bool wayland = Set("WAYLAND_DISPLAY");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
+  return x11 || wayland;
+}
+
+int RefreshHz(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &mode) != 0 ||
+      mode.refresh_rate <= 0) {
+    return kDefaultRefreshHz;
+  }
+  return std::clamp(mode.refresh_rate, 30, 240);
+}
+
+}  // namespace
+
+bool WindowSession::Fail(std::string& why, const char* what) {
+  why = std::string("cannot open the window: ") + what + ": " + SDL_GetError();
+  return false;
+}
+
+bool WindowSession::Open(std::string& why) {
+  if (!ChooseVideoDrivers()) {
+    why = "cannot open the window: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset)";
+    return false;
+  }
+  WatchXConnection();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    why = "cannot open the window on " + SessionName() + ": " + SDL_GetError();
+    return false;
+  }
+  videoStarted_ = true;
+  SDL_Rect desktop{0, 0, kScreenWidth, kScreenHeight};
+  SDL_GetDisplayUsableBounds(0, &desktop);
+  int scale = OpeningScale(desktop.w, desktop.h);
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kScreenWidth * scale, kScreenHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    return Fail(why, "no window");
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer_ == nullptr) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (renderer_ == nullptr) {
+    return Fail(why, "no renderer");
+  }
+  SDL_RenderSetVSync(renderer_, 0);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kScreenWidth, kScreenHeight);
+  if (texture_ == nullptr) {
+    return Fail(why, "no texture");
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_StartTextInput();
+  refreshNanoseconds_ = 1000000000u / RefreshHz(window_);
+  // A freshly opened screen is black until the first picture comes.
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+    ExpandPicture(link_.picture, pixels, pitch);
+    SDL_UnlockTexture(texture_);
+  }
+  Draw();
+  XConnectionOpened(window_);
+  return true;
+}
+
+void WindowSession::Close() {
+  NoteWindowClosing();
+  if (texture_ != nullptr) {
+    SDL_DestroyTexture(texture_);
+  }
+  if (renderer_ != nullptr) {
+    SDL_DestroyRenderer(renderer_);
+  }
+  if (window_ != nullptr) {
+    SDL_DestroyWindow(window_);
+  }
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (videoStarted_) {
+    SDL_Quit();
+    videoStarted_ = false;
+  }
+  StopWatchingXConnection();
+}
+
+void WindowSession::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_KEYDOWN:
+      NoteKeyPressTaken();
+      HandleKeyPress(event.key);
+      break;
+    case SDL_TEXTINPUT: {
+      PcKey keys[SDL_TEXTINPUTEVENT_TEXT_SIZE];
+      size_t count = KeysFromText(event.text.text, keys, std::size(keys));
+      std::for_each(keys, keys + count, [this](PcKey key) { Deliver(key); });
+      break;
+    }
+    case SDL_QUIT:
+      link_.asks.fetch_or(WindowLink::kClose, std::memory_order_release);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        link_.asks.fetch_or(WindowLink::kClose, std::memory_order_release);
+      } else {
+        needsDrawing_ = true;  // exposed, resized, shown again...
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowSession::HandleKeyPress(const SDL_KeyboardEvent& press) {
+  if (IsFullScreenChord(press.keysym)) {
+    if (press.repeat == 0) {
+      ToggleFullScreen();
+    }
+    return;
+  }
+  PcKey key;
+  if (KeyFromPress(press.keysym, key)) {
+    Deliver(key);
+  }
+}
+
+void WindowSession::Deliver(PcKey key) {
+  link_.keys.Push(key);
+  link_.asks.fetch_or(WindowLink::kKeys, std::memory_order_release);
+}
+
+void WindowSession::ToggleFullScreen() {
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  needsDrawing_ = true;
+}
+
+void WindowSession::Refresh() {
+  if (link_.pictureReady.load(std::memory_order_acquire)) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+      ExpandPicture(link_.picture, pixels, pitch);
+      SDL_UnlockTexture(texture_);
+    }
+    link_.pictureReady.store(false, std::memory_order_relaxed);
+    link_.asks.fetch_or(WindowLink::kWantPicture, std::memory_order_release);
+    needsDrawing_ = true;
+  }
+  if (needsDrawing_) {
+    Draw();
+  }
+}
+
+void WindowSession::Draw() {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  PictureRect place = PlacePicture(width, height);
+  SDL_Rect target{place.x, place.y, place.width, place.height};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+  needsDrawing_ = false;
+}

@@ -1,0 +1,131 @@
+#include "platform/window_thread.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <initializer_list>
+
+#include "platform/ticks.h"
+#include "platform/window_session.h"
+#include "platform/window_x11.h"
+
+namespace {
+
+using Status = WindowLink::Status;
+
+void Report(WindowLink& link, Status status) {
+  link.status.store(status, std::memory_order_release);
+  link.status.notify_all();
+}
+
+// Events are taken as they come; in between, the thread sleeps until the
+// next refresh, when it shows the latest picture.
+void RunWindow(WindowLink& link, WindowSession& session) {
+  uint64_t period = session.RefreshNanoseconds();
+  uint64_t due = MonotonicNanoseconds();
+  while (!link.stop.load(std::memory_order_acquire) && !XConnectionLost()) {
+    uint64_t now = MonotonicNanoseconds();
+    if (now >= due) {
+      session.Refresh();
+      // After a stall, start afresh from now rather than catch up.
+      due = now - due >= period ? now + period : due + period;
+      continue;
+    }
+    SDL_Event event;
+    auto waitMilliseconds = static_cast<int>((due - now + 999999) / 1000000);
+    if (SDL_WaitEventTimeout(&event, waitMilliseconds) == 1) {
+      do {
+        session.Handle(event);
+      } while (!XConnectionLost() && SDL_PollEvent(&event) == 1);
+      NoteEventsDrained();
+    }
+  }
+}
+
+void WindowMain(std::shared_ptr<WindowLink> shared) {
+  WindowLink& link = *shared;
+  WindowSession session(link);
+  std::string why;
+  bool opened = session.Open(why);
+  if (opened) {
+    Report(link, Status::kOpen);
+    RunWindow(link, session);
+  }
+  if (XConnectionLost()) {
+    // Nothing more may go to the dead connection, not even the closing.
+    ReleaseLostXConnection();
+    why = std::string("cannot open the window: ") + kXConnectionLostReason;
+    link.asks.fetch_or(WindowLink::kLost, std::memory_order_release);
+  } else {
+    session.Close();
+  }
+  if (!opened) {
+    link.why = why;
+    Report(link, Status::kFailed);
+    return;
+  }
+  Report(link, Status::kFinished);
+}
+
+// Signals are for the main thread, whose loop acts on them. With all of
+// them blocked here (and in the threads SDL and GL start from here), a
+// write to a dead X connection also fails with EPIPE instead of killing
+// the process with SIGPIPE.
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) {
+      sigdelset(&all, fault);
+    }
+    pthread_sigmask(SIG_SETMASK, &all, &previous_);
+  }
+  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace
+
+bool WindowThread::Start(std::string& why) {
+  {
+    SignalsBlocked blocked;  // the new thread inherits the mask
+    thread_ = std::thread(WindowMain, link_);
+  }
+  link_->status.wait(Status::kOpening, std::memory_order_acquire);
+  if (link_->status.load(std::memory_order_acquire) == Status::kFailed) {
+    thread_.join();
+    why = link_->why;
+    return false;
+  }
+  return true;
+}
+
+WindowThread::~WindowThread() {
+  if (!thread_.joinable()) {
+    return;
+  }
+  link_->stop.store(true, std::memory_order_release);
+  // Closing takes a refresh or so. A connection lost while closing leaves
+  // the thread parked for good; it holds its own share of the link, and
+  // the process ends without it.
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + std::chrono::seconds(1);
+  bool lostSeen = false;
+  while (link_->status.load(std::memory_order_acquire) != Status::kFinished &&
+         Clock::now() < deadline) {
+    if (!lostSeen && XConnectionLost()) {
+      lostSeen = true;
+      deadline = std::min(deadline, Clock::now() + std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (link_->status.load(std::memory_order_acquire) == Status::kFinished) {
+    thread_.join();
+  } else {
+    thread_.detach();
+  }
+}

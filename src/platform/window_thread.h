@@ -1,0 +1,27 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/window_link.h"
+
+// The window's own thread: it opens the window, takes its events and turns
+// them into keys, and about 60 times a second shows the latest picture the
+// frame loop gave it. Presenting can take milliseconds (a software GL, a
+// remote X server), which the frame loop must never wait for.
+class WindowThread {
+ public:
+  explicit WindowThread(std::shared_ptr<WindowLink> link) : link_(std::move(link)) {}
+  ~WindowThread();  // closes the window
+
+  WindowThread(const WindowThread&) = delete;
+  WindowThread& operator=(const WindowThread&) = delete;
+
+  // Opens the window on a new thread and waits until it is open, or says
+  // why it is not.
+  bool Start(std::string& why);
+
+ private:
+  std::shared_ptr<WindowLink> link_;  // the thread holds it too
+  std::thread thread_;
+};

@@ -1,0 +1,211 @@
+#include "platform/window_x11.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xproto.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+using FatalErrorHandler = int (*)(Display*);
+using FatalErrorExitHandler = void (*)(Display*, void*);
+using SetFatalErrorHandler = FatalErrorHandler (*)(FatalErrorHandler);
+using SetFatalErrorExitHandler = void (*)(Display*, FatalErrorExitHandler, void*);
+using UnlockDisplay = void (*)(Display*);
+using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+using SetWireToEvent = WireToEvent (*)(Display*, int, WireToEvent);
+
+enum class Phase { kOpening, kOpen, kClosing };
+
+struct ConnectionWatch {
+  SetFatalErrorHandler setHandler = nullptr;
+  UnlockDisplay unlock = nullptr;
+  FatalErrorHandler previous = nullptr;
+  Display* display = nullptr;
+  std::atomic<Phase> phase = Phase::kOpening;
+  std::atomic<bool> lost = false;
+  // Each fatal error leaves Xlib's display lock taken once more.
+  int lockedTimes = 0;
+};
+
+ConnectionWatch watch;
+
+void* XlibSymbol(const char* name) {
+  if (void* found = dlsym(RTLD_DEFAULT, name)) {
+    return found;
+  }
+  // An SDL that loads libX11 itself keeps it out of the global scope.
+  void* found = nullptr;
+  if (void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD)) {
+    found = dlsym(library, name);
+    dlclose(library);
+  }
+  return found;
+}
+
+template <typename Function>
+Function XlibFunction(const char* name) {
+  return reinterpret_cast<Function>(XlibSymbol(name));
+}
+
+void GiveBackDisplayLock() {
+  for (; watch.lockedTimes > 0 && watch.unlock != nullptr && watch.display != nullptr;
+       --watch.lockedTimes) {
+    watch.unlock(watch.display);
+  }
+}
+
+void WriteError(const char* text) {
+  ssize_t written = write(STDERR_FILENO, text, strlen(text));
+  (void)written;  // nothing more can be done about a failed write here
+}
+
+[[noreturn]] void ExitNow() {
+  WriteError("particles: ");
+  WriteError(kXConnectionLostReason);
+  WriteError("\n");
+  _exit(1);
+}
+
+[[noreturn]] void ParkForGood() {
+  GiveBackDisplayLock();
+  for (;;) {
+    pause();  // every signal is blocked on this thread: it sleeps for good
+  }
+}
+
+// Xlib calls this on a fatal connection error, then its exit handler.
+int OnFatalError(Display*) {
+  ++watch.lockedTimes;
+  watch.lost.store(true, std::memory_order_release);
+  switch (watch.phase.load(std::memory_order_acquire)) {
+    case Phase::kOpening:
+      ExitNow();
+    case Phase::kClosing:
+      ParkForGood();
+    case Phase::kOpen:
+      break;
+  }
+  return 0;
+}
+
+// A flood of keys (a stuck key, a program typing into the window) must not
+// pile up, neither in Xlib's queue, where SDL scans the whole queue for
+// every key release it takes (a queue of thousands takes minutes to go
+// through), nor in SDL's, which holds 65535 events of 300 bytes each and
+// then drops what comes, an Esc as well. While too many presses are on
+// their way to the window's thread, new ones are dropped as they arrive
+// from the server, as a PC keyboard drops keys its buffer has no room
+// for, and so are the releases of the presses dropped; every other event
+// still gets through.
+struct KeyGate {
+  static constexpr int kQueueRoom = 256;    // events in Xlib's queue
+  static constexpr int kPressesRoom = 64;   // presses not yet taken
+  WireToEvent press = nullptr;
+  WireToEvent release = nullptr;
+  int pressesOnTheirWay = 0;
+  bool pressDropped[256] = {};  // by key code: its last press was dropped
+};
+
+KeyGate gate;
+
+bool GateFull(Display* display) {
+  return QLength(display) >= KeyGate::kQueueRoom || gate.pressesOnTheirWay >= KeyGate::kPressesRoom;
+}
+
+// Xlib calls this, on the window's thread, for each key event it reads.
+Bool GateKeyEvent(Display* display, XEvent* event, xEvent* wire) {
+  int type = wire->u.u.type & 0x7F;
+  uint8_t keycode = wire->u.u.detail;
+  if (type == KeyPress) {
+    gate.pressDropped[keycode] = GateFull(display);
+    if (gate.pressDropped[keycode]) {
+      return False;
+    }
+    ++gate.pressesOnTheirWay;
+    return gate.press(display, event, wire);
+  }
+  if (gate.pressDropped[keycode]) {
+    gate.pressDropped[keycode] = false;
+    return False;
+  }
+  return gate.release(display, event, wire);
+}
+
+void GateKeys(Display* display) {
+  auto setWireToEvent = XlibFunction<SetWireToEvent>("XESetWireToEvent");
+  if (setWireToEvent == nullptr) {
+    return;
+  }
+  gate = KeyGate{};
+  gate.press = setWireToEvent(display, KeyPress, GateKeyEvent);
+  gate.release = setWireToEvent(display, KeyRelease, GateKeyEvent);
+}
+
+// Instead of exit(): returning lets the SDL call that met the error
+// return too, and the window's thread then stops.
+void OnFatalErrorExit(Display*, void*) {}
+
+}  // namespace
+
+void WatchXConnection() {
+  watch.phase = Phase::kOpening;
+  watch.lost = false;
+  watch.lockedTimes = 0;
+  watch.display = nullptr;
+  watch.setHandler = XlibFunction<SetFatalErrorHandler>("XSetIOErrorHandler");
+  watch.unlock = XlibFunction<UnlockDisplay>("XUnlockDisplay");
+  if (watch.setHandler != nullptr) {
+    watch.previous = watch.setHandler(OnFatalError);
+  }
+}
+
+void XConnectionOpened(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  // SDL may have loaded libX11 only now.
+  if (watch.setHandler == nullptr) {
+    WatchXConnection();
+  }
+  auto setExitHandler = XlibFunction<SetFatalErrorExitHandler>("XSetIOErrorExitHandler");
+  // An Xlib older than 1.8 exits whatever its handler does; the program
+  // then ends in the opening's way.
+  if (watch.setHandler == nullptr || setExitHandler == nullptr || watch.unlock == nullptr) {
+    return;
+  }
+  watch.display = info.info.x11.display;
+  GateKeys(watch.display);
+  setExitHandler(watch.display, OnFatalErrorExit, nullptr);
+  watch.phase.store(Phase::kOpen, std::memory_order_release);
+}
+
+void NoteKeyPressTaken() {
+  if (gate.pressesOnTheirWay > 0) {
+    --gate.pressesOnTheirWay;
+  }
+}
+
+void NoteEventsDrained() { gate.pressesOnTheirWay = 0; }
+
+bool XConnectionLost() { return watch.lost.load(std::memory_order_acquire); }
+
+void NoteWindowClosing() {
+  if (watch.phase.load(std::memory_order_acquire) == Phase::kOpen) {
+    watch.phase.store(Phase::kClosing, std::memory_order_release);
+  }
+}
+
+void ReleaseLostXConnection() { GiveBackDisplayLock(); }
+
+void StopWatchingXConnection() {
+  if (watch.setHandler != nullptr) {
+    watch.setHandler(watch.previous);
+    watch.setHandler = nullptr;
+  }
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include <SDL_video.h>
+
+// The window's X connection going away (the X server killed, the session
+// ended). Xlib's own answer is to print two lines and call exit() from
+// inside whatever SDL call noticed; this catches the loss instead, so the
+// program can end with its own one line and status. SDL brings libX11 in,
+// and these reach it through the dynamic linker, so nothing here links it.
+// All of it is called on the window's thread.
+
+// Before SDL starts: a loss while the window opens ends the program at
+// once with the line below and status 1, as the GL driver cannot be
+// trusted to come back from a half-made context.
+void WatchXConnection();
+
+// The window is open: from now on a loss lets the SDL call that met it
+// return, and XConnectionLost() tells the window's thread to stop; and a
+// flood of keys is cut short as it arrives. Does nothing for a window on
+// another video driver.
+void XConnectionOpened(SDL_Window* window);
+
+// For the flood gate's count of presses on their way: SDL gave a key press
+// to the window's thread; SDL's queue is empty, so every press read from
+// the server has been taken or dropped on the way (a press an input method
+// keeps is never given).
+void NoteKeyPressTaken();
+void NoteEventsDrained();
+
+// True once the connection is lost; from then on nothing may call SDL for
+// this window, which would only make Xlib retry on a dead connection.
+bool XConnectionLost();
+
+// The window's thread is about to close the window: a loss now parks the
+// thread for good, rather than go back into SDL and GL code that would
+// wait forever for the dead server or fall over; the run's own ending
+// (its "FPS: " line and status) goes on without it.
+void NoteWindowClosing();
+
+// After a loss: gives back the display lock Xlib keeps after a fatal
+// error (it expects the process to exit there and then), so that libGL's
+// clean-up at exit does not wait on it forever.
+void ReleaseLostXConnection();
+
+// Puts back the handler that was there before WatchXConnection.
+void StopWatchingXConnection();
+
+// The line that explains the end of the run.
+inline constexpr char kXConnectionLostReason[] =
+    "the window is gone: the connection to the X server was lost";

@@ -1,0 +1,134 @@
+#include "window/x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <thread>
+
+namespace {
+
+// A window can go between finding it and asking about it (the program
+// makes and drops helper windows as it starts); Xlib's own handler would
+// end the test for that.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+XSession::XSession(const std::string& displayName) : display_(XOpenDisplay(displayName.c_str())) {
+  XSetErrorHandler(IgnoreError);
+}
+
+XSession::~XSession() {
+  if (display_ != nullptr) {
+    XCloseDisplay(display_);
+  }
+}
+
+namespace {
+
+bool Titled(Display* display, Window window, const std::string& title) {
+  char* name = nullptr;
+  bool match = XFetchName(display, window, &name) != 0 && name != nullptr && title == name;
+  if (name != nullptr) {
+    XFree(name);
+  }
+  XWindowAttributes attributes;
+  return match && XGetWindowAttributes(display, window, &attributes) != 0 &&
+         attributes.map_state == IsViewable;
+}
+
+}  // namespace
+
+Window XSession::FindWindow(const std::string& title, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  do {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count && found == 0; ++i) {
+        found = Titled(display_, children[i], title) ? children[i] : 0;
+      }
+      XFree(children);
+    }
+    if (found != 0) {
+      return found;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return 0;
+}
+
+XSession::Picture XSession::Capture(Window window) {
+  Picture picture;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display_, window, &attributes) == 0) {
+    return picture;
+  }
+  XImage* image = XGetImage(display_, window, 0, 0, attributes.width, attributes.height,
+                            AllPlanes, ZPixmap);
+  if (image == nullptr) {
+    return picture;
+  }
+  picture.width = attributes.width;
+  picture.height = attributes.height;
+  picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      // A 24-bit TrueColor screen: the pixel value is 0xRRGGBB.
+      picture.rgb[static_cast<size_t>(y) * picture.width + x] =
+          static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+    }
+  }
+  XDestroyImage(image);
+  return picture;
+}
+
+void XSession::Focus(Window window) {
+  XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+  XSync(display_, False);
+}
+
+void XSession::Resize(Window window, int width, int height) {
+  XResizeWindow(display_, window, width, height);
+  XSync(display_, False);
+}
+
+void XSession::Close(Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XSync(display_, False);
+}
+
+void XSession::Press(KeySym key, bool down) {
+  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), down ? True : False, CurrentTime);
+}
+
+void XSession::Type(KeySym key, std::initializer_list<KeySym> modifiers) {
+  for (KeySym modifier : modifiers) {
+    Press(modifier, true);
+  }
+  Press(key, true);
+  Press(key, false);
+  for (auto modifier = std::rbegin(modifiers); modifier != std::rend(modifiers); ++modifier) {
+    Press(*modifier, false);
+  }
+  XSync(display_, False);
+}
+
+void XSession::Flood(KeySym key, int count) {
+  for (int i = 0; i < count; ++i) {
+    Press(key, true);
+    Press(key, false);
+  }
+  XSync(display_, False);
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// X's own types, named here without Xlib.h, whose Screen would clash with
+// the program's.
+struct _XDisplay;
+using XWindow = unsigned long;
+using XKeySym = unsigned long;
+
+// A test's own connection to the X server, to find the program's window,
+// read back its picture and type into it as a user would (through XTest,
+// so keys take the server's real input path).
+class XSession {
+ public:
+  explicit XSession(const std::string& displayName);
+  ~XSession();
+  XSession(const XSession&) = delete;
+  XSession& operator=(const XSession&) = delete;
+
+  bool Connected() const { return display_ != nullptr; }
+
+  // The viewable top-level window with this title, or 0 after `limit`.
+  XWindow FindWindow(const std::string& title, std::chrono::milliseconds limit);
+
+  struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB, row by row
+    uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+    bool operator==(const Picture&) const = default;
+  };
+  // What the window shows now.
+  Picture Capture(XWindow window);
+
+  void Focus(XWindow window);
+  // Moves the window to the screen's corner with the given size.
+  void Resize(XWindow window, int width, int height);
+  // Asks the window to close, as a window manager's close button does.
+  void Close(XWindow window);
+
+  // Presses and releases `key` with `modifiers` held.
+  void Type(XKeySym key, std::initializer_list<XKeySym> modifiers = {});
+  // Types `count` presses of `key` without waiting in between.
+  void Flood(XKeySym key, int count);
+
+ private:
+  void Press(XKeySym key, bool down);
+
+  _XDisplay* display_ = nullptr;
+};

@@ -1,0 +1,68 @@
+#include "window/xvfb_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+bool XvfbServer::Installed() {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (access((folder + "/Xvfb").c_str(), X_OK) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool XvfbServer::Start(std::string& error) {
+  int ready[2];
+  if (pipe(ready) != 0) {
+    error = "no pipe";
+    return false;
+  }
+  std::string fd = std::to_string(ready[1]);  // before the fork: no allocation after it
+  pid_ = fork();
+  if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that crashed
+    close(ready[0]);
+    int quiet = open("/dev/null", O_RDWR);
+    dup2(quiet, 0);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24",
+           "-nolisten", "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ready[1]);
+  // Xvfb writes its display number once it takes connections.
+  pollfd wait{ready[0], POLLIN, 0};
+  char text[16] = {};
+  ssize_t got = 0;
+  if (poll(&wait, 1, 20000) == 1) {
+    got = read(ready[0], text, sizeof text - 1);
+  }
+  close(ready[0]);
+  if (got <= 0) {
+    error = "Xvfb did not start";
+    Kill();
+    return false;
+  }
+  name_ = ":" + std::to_string(std::atoi(text));
+  return true;
+}
+
+void XvfbServer::Kill(int signal) {
+  if (pid_ > 0) {
+    kill(pid_, signal);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+}

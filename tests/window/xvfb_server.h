@@ -1,0 +1,31 @@
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+
+// A private X server for a test: Xvfb on a display number it picks itself
+// among the free ones, so tests can run side by side.
+class XvfbServer {
+ public:
+  XvfbServer() = default;
+  ~XvfbServer() { Kill(); }
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  // True when an Xvfb binary is on the PATH.
+  static bool Installed();
+
+  // Starts the server with one 1920 x 1200 screen and waits until it takes
+  // connections; false with `error` set.
+  bool Start(std::string& error);
+
+  // ":N", for DISPLAY.
+  const std::string& Name() const { return name_; }
+
+  // Ends the server with `signal` (SIGTERM lets it clean up its lock file) and waits for it.
+  void Kill(int signal = 15);
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};

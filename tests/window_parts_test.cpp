@@ -1,0 +1,148 @@
+// The window's parts that need no X server: the key mapping, where the
+// picture goes, and the key ring between the window's thread and the loop.
+#include <gtest/gtest.h>
+
+#include "platform/window_key_ring.h"
+#include "platform/window_keys.h"
+#include "platform/window_picture.h"
+
+namespace {
+
+struct PressCase {
+  SDL_Keycode sym;
+  uint16_t mod;
+  bool gives;
+  PcKey key;
+};
+
+TEST(WindowKeys, PressesGiveThePcCodes) {
+  const PressCase kCases[] = {
+      {SDLK_ESCAPE, KMOD_NONE, true, {27, false}},
+      {SDLK_RETURN, KMOD_NONE, true, {13, false}},
+      {SDLK_KP_ENTER, KMOD_NONE, true, {13, false}},
+      {SDLK_BACKSPACE, KMOD_NONE, true, {8, false}},
+      {SDLK_TAB, KMOD_NONE, true, {9, false}},
+      {SDLK_TAB, KMOD_LSHIFT, true, {15, true}},
+      {SDLK_UP, KMOD_NONE, true, {72, true}},
+      {SDLK_DOWN, KMOD_NONE, true, {80, true}},
+      {SDLK_LEFT, KMOD_NONE, true, {75, true}},
+      {SDLK_RIGHT, KMOD_NONE, true, {77, true}},
+      {SDLK_F1, KMOD_NONE, true, {59, true}},
+      {SDLK_F10, KMOD_NONE, true, {68, true}},
+      {SDLK_F1, KMOD_LSHIFT, true, {84, true}},
+      {SDLK_F1, KMOD_LCTRL, true, {94, true}},
+      {SDLK_F1, KMOD_LALT, true, {104, true}},
+      {SDLK_F12, KMOD_NONE, true, {134, true}},
+      {SDLK_HOME, KMOD_NONE, true, {71, true}},
+      {SDLK_END, KMOD_NONE, true, {79, true}},
+      {SDLK_PAGEUP, KMOD_NONE, true, {73, true}},
+      {SDLK_PAGEDOWN, KMOD_NONE, true, {81, true}},
+      {SDLK_INSERT, KMOD_NONE, true, {82, true}},
+      {SDLK_DELETE, KMOD_NONE, true, {83, true}},
+      {SDLK_LEFT, KMOD_LCTRL, true, {115, true}},
+      {SDLK_KP_8, KMOD_NONE, true, {72, true}},  // Num Lock off: an arrow
+      {SDLK_KP_8, KMOD_NUM, false, {}},           // Num Lock on: the digit, as text
+      {SDLK_c, KMOD_LCTRL, true, {3, false}},
+      {SDLK_z, KMOD_RCTRL, true, {26, false}},
+      {SDLK_c, KMOD_NONE, false, {}},  // a character comes as text instead
+      {SDLK_LSHIFT, KMOD_LSHIFT, false, {}},
+  };
+  for (const PressCase& c : kCases) {
+    SCOPED_TRACE(SDL_GetKeyName(c.sym) + std::string(" mod ") + std::to_string(c.mod));
+    SDL_Keysym keysym{};
+    keysym.sym = c.sym;
+    keysym.mod = c.mod;
+    PcKey key{99, true};
+    EXPECT_EQ(KeyFromPress(keysym, key), c.gives);
+    if (c.gives) {
+      EXPECT_EQ(key, c.key);
+    }
+  }
+}
+
+TEST(WindowKeys, TextGivesItsPrintableAsciiCharacters) {
+  PcKey keys[8];
+  ASSERT_EQ(KeysFromText("sS\xc3\xa9x", keys, 8), 3u);  // the é is skipped whole
+  EXPECT_EQ(keys[0], (PcKey{'s', false}));
+  EXPECT_EQ(keys[1], (PcKey{'S', false}));
+  EXPECT_EQ(keys[2], (PcKey{'x', false}));
+  EXPECT_EQ(KeysFromText("abcdef", keys, 2), 2u);
+}
+
+TEST(WindowKeys, AltEnterIsTheFullScreenChord) {
+  SDL_Keysym keysym{};
+  keysym.sym = SDLK_RETURN;
+  EXPECT_FALSE(IsFullScreenChord(keysym));
+  keysym.mod = KMOD_RALT;
+  EXPECT_TRUE(IsFullScreenChord(keysym));
+  keysym.sym = SDLK_KP_ENTER;
+  EXPECT_TRUE(IsFullScreenChord(keysym));
+}
+
+TEST(WindowPicture, PlacedByTheLargestWholeFactorAndCentred) {
+  struct Case {
+    int width, height;
+    PictureRect place;
+  };
+  const Case kCases[] = {
+      {640, 480, {0, 0, 640, 480}},
+      {1280, 960, {0, 0, 1280, 960}},
+      {1300, 1000, {10, 20, 1280, 960}},
+      {1920, 1080, {320, 60, 1280, 960}},
+      {2000, 500, {680, 10, 640, 480}},
+      {320, 480, {0, 120, 320, 240}},  // too small: shrunk, the shape kept
+      {1, 1, {0, 0, 1, 0}},
+      {0, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    EXPECT_EQ(PlacePicture(c.width, c.height), c.place);
+  }
+  EXPECT_EQ(OpeningScale(1920, 1080), 2);
+  EXPECT_EQ(OpeningScale(1280, 1024), 1);
+  EXPECT_EQ(OpeningScale(300, 200), 1);
+}
+
+TEST(WindowPicture, ExpandsIndicesThroughThePaletteKeepingTheLowFourBits) {
+  static uint8_t indices[kScreenHeight][kScreenWidth] = {};
+  indices[0][0] = 1;
+  indices[0][1] = 15;
+  indices[479][639] = 16 + 4;
+  static uint32_t pixels[kScreenHeight][kScreenWidth + 3];  // a padded pitch
+  ExpandPicture(indices, pixels, sizeof pixels[0]);
+  EXPECT_EQ(pixels[0][0], 0xFF0000AAu);
+  EXPECT_EQ(pixels[0][1], 0xFFFFFFFFu);
+  EXPECT_EQ(pixels[0][2], 0xFF000000u);
+  EXPECT_EQ(pixels[479][639], 0xFFAA0000u);
+}
+
+TEST(WindowKeyRing, KeepsOrderAndOnlyTheNewestWhenOverrun) {
+  WindowKeyRing ring;
+  PcKey key;
+  EXPECT_FALSE(ring.Front(key));
+  ring.Push({'a', false});
+  ring.Push({72, true});
+  ASSERT_TRUE(ring.Front(key));
+  EXPECT_EQ(key, (PcKey{'a', false}));
+  ASSERT_TRUE(ring.Front(key));  // left in place until taken
+  EXPECT_EQ(key, (PcKey{'a', false}));
+  ring.PopFront();
+  ASSERT_TRUE(ring.Front(key));
+  EXPECT_EQ(key, (PcKey{72, true}));
+  ring.PopFront();
+  EXPECT_FALSE(ring.Front(key));
+
+  for (int i = 0; i < 1000; ++i) {
+    ring.Push({static_cast<uint8_t>(i), false});
+  }
+  std::vector<int> kept;
+  while (ring.Front(key)) {
+    kept.push_back(key.code);
+    ring.PopFront();
+  }
+  ASSERT_EQ(kept.size(), WindowKeyRing::kSize);
+  EXPECT_EQ(kept.front(), (1000 - 32) % 256);
+  EXPECT_EQ(kept.back(), 999 % 256);
+}
+
+}  // namespace

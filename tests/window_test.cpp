@@ -1,0 +1,286 @@
+// The window display, tried as a user meets it: the program in a window on
+// a private X server, its picture read back and compared with the
+// in-memory screen of the same seed, keys typed through the server's own
+// input path, the window resized and closed, the server killed.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "engine_fixture.h"
+#include "platform/png_file.h"
+#include "platform/window_picture.h"
+#include "window/program_run.h"
+#include "window/x_session.h"
+#include "window/xvfb_server.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kOpenLimit{15000};  // generous: sanitizer builds start slowly
+constexpr milliseconds kEndLimit{5000};
+constexpr char kTitle[] = "particles";
+
+void Pause(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
+
+// A private X server with the program's window open on it.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XvfbServer::Installed()) {
+      GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    }
+    std::string error;
+    ASSERT_TRUE(server_.Start(error)) << error;
+    x_ = std::make_unique<XSession>(server_.Name());
+    ASSERT_TRUE(x_->Connected());
+  }
+
+  // Starts the program and waits for its window.
+  void Launch(std::vector<std::string> args) {
+    program_ = std::make_unique<WindowProgram>(server_.Name(), args);
+    window_ = x_->FindWindow(kTitle, kOpenLimit);
+    ASSERT_NE(window_, 0u) << "no window titled \"" << kTitle << "\" appeared: "
+                           << program_->Wait(milliseconds(0)).err;
+    x_->Focus(window_);
+    Pause(300);  // the focus reaches the window before the first key
+  }
+
+  WindowProgram::Outcome TypeEsc() {
+    x_->Type(XK_Escape);
+    return program_->Wait(kEndLimit);
+  }
+
+  XvfbServer server_;
+  std::unique_ptr<XSession> x_;
+  std::unique_ptr<WindowProgram> program_;
+  XWindow window_ = 0;
+};
+
+// The 640 x 480 colour indices a window's picture shows, read at the
+// centre of each scaled pixel, with the black margins checked on the way.
+struct Shown {
+  bool marginsBlack = true;
+  std::vector<uint32_t> rgb;  // 640 x 480, row by row
+};
+
+Shown ReadScreen(const XSession::Picture& picture) {
+  PictureRect place = PlacePicture(picture.width, picture.height);
+  Shown shown;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      bool inside = x >= place.x && x < place.x + place.width && y >= place.y &&
+                    y < place.y + place.height;
+      if (!inside && picture.At(x, y) != 0) {
+        shown.marginsBlack = false;
+      }
+    }
+  }
+  int scale = place.width / kScreenWidth;
+  shown.rgb.resize(kScreenWidth * kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      shown.rgb[y * kScreenWidth + x] =
+          picture.At(place.x + x * scale + scale / 2, place.y + y * scale + scale / 2);
+    }
+  }
+  return shown;
+}
+
+bool SameScreen(const Shown& shown, const Screen& screen) {
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (shown.rgb[y * kScreenWidth + x] != kPaletteRgb[screen.pixels[y][x] & 0x0F]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The frame of a headless run of `seed` whose screen the window shows, or
+// 0 when none of the first `frames` does. The window shows some frame's
+// screen whole, never a mix of two or a changed colour.
+int32_t MatchingFrame(const Shown& shown, uint32_t seed, int32_t frames) {
+  Engine engine(seed);
+  engine.s.platform.screen.trace = nullptr;
+  for (int32_t frame = 1; frame <= frames; ++frame) {
+    StepFrame(engine.s);
+    if (SameScreen(shown, engine.s.platform.screen)) {
+      return frame;
+    }
+  }
+  return 0;
+}
+
+// Holds the program still while its picture is read, so the picture
+// cannot change under the reading.
+XSession::Picture CaptureStopped(XSession& x, XWindow window, WindowProgram& program) {
+  kill(program.Pid(), SIGSTOP);
+  Pause(100);  // a present already sent reaches the server
+  XSession::Picture picture = x.Capture(window);
+  kill(program.Pid(), SIGCONT);
+  return picture;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST_F(WindowTest, ShowsTheHeadlessScreenOfTheSameSeed) {
+  Launch({"--display", "window", "--seed", "7", "--fps", "20"});
+  Pause(1500);
+  XSession::Picture picture = CaptureStopped(*x_, window_, *program_);
+  // A 1920 x 1200 desktop has room for the picture at twice its size.
+  ASSERT_EQ(picture.width, 1280);
+  ASSERT_EQ(picture.height, 960);
+  Shown shown = ReadScreen(picture);
+  int32_t frame = MatchingFrame(shown, 7, 400);
+  EXPECT_GT(frame, 1) << "the window shows no frame of seed 7's headless run";
+  WindowProgram::Outcome outcome = TypeEsc();
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("FPS: "), std::string::npos);
+}
+
+// Resized, the picture grows by whole factors, centred on black, and is
+// still the same screen, each pixel a solid square.
+TEST_F(WindowTest, ResizedWindowScalesByWholeFactorsOnBlack) {
+  Launch({"--display", "window", "--seed", "3", "--fps", "20"});
+  x_->Resize(window_, 1300, 1000);
+  Pause(1500);
+  XSession::Picture picture = CaptureStopped(*x_, window_, *program_);
+  ASSERT_EQ(picture.width, 1300);
+  ASSERT_EQ(picture.height, 1000);
+  ASSERT_EQ(PlacePicture(1300, 1000), (PictureRect{10, 20, 1280, 960}));
+  Shown shown = ReadScreen(picture);
+  EXPECT_TRUE(shown.marginsBlack);
+  bool squaresSolid = true;
+  for (int y = 0; y < 960 && squaresSolid; ++y) {
+    for (int x = 0; x < 1280 && squaresSolid; ++x) {
+      squaresSolid = picture.At(10 + x, 20 + y) == shown.rgb[(y / 2) * kScreenWidth + x / 2];
+    }
+  }
+  EXPECT_TRUE(squaresSolid) << "a screen pixel is not shown as a solid 2 x 2 square";
+  EXPECT_GT(MatchingFrame(shown, 3, 400), 1);
+  EXPECT_EQ(TypeEsc().status, 0);
+}
+
+// Keys reach the program as a PC keyboard gives them; the saved run lists
+// every key read, in order. Alt+Enter is the window's own.
+TEST_F(WindowTest, KeysArriveAsPcKeyCodes) {
+  char path[] = "/tmp/window_keys.XXXXXX";
+  close(mkstemp(path));
+  Launch({"--display", "window", "--seed", "1", "--fps", "60", "--save-run", path});
+  struct Typed {
+    XKeySym key;
+    XKeySym modifier;  // 0 for none
+  };
+  const Typed kTyped[] = {
+      {XK_s, 0},      {XK_s, XK_Shift_L}, {XK_Up, 0},  {XK_Down, 0},
+      {XK_Left, 0},   {XK_Right, 0},      {XK_F1, 0},  {XK_F10, 0},
+      {XK_Return, XK_Alt_L},  // full screen, not a key for the program
+      {XK_Return, 0}, {XK_BackSpace, 0},  {XK_Tab, 0}, {XK_Home, 0},
+      {XK_Delete, 0}, {XK_c, XK_Control_L},
+  };
+  for (const Typed& typed : kTyped) {
+    if (typed.modifier != 0) {
+      x_->Type(typed.key, {typed.modifier});
+    } else {
+      x_->Type(typed.key);
+    }
+    Pause(60);  // each key read in a frame of its own
+  }
+  WindowProgram::Outcome outcome = TypeEsc();
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  std::string saved = Slurp(path);
+  unlink(path);
+  size_t list = saved.find("--keys ");
+  ASSERT_NE(list, std::string::npos) << saved;
+  // The codes alone, without their frames.
+  std::vector<int> codes;
+  std::stringstream items(saved.substr(list + 7, saved.find_last_not_of('\n') - list - 6));
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    std::string key = item.substr(item.find(':') + 1);
+    codes.push_back(key[0] == '#' ? std::stoi(key.substr(1)) : key[0]);
+  }
+  EXPECT_EQ(codes, (std::vector<int>{'s', 'S', 0, 72, 0, 80, 0, 75, 0, 77, 0, 59, 0, 68, 13, 8, 9,
+                                     0, 71, 0, 83, 3, 27}));
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheRunAsEscDoes) {
+  Launch({"--display", "window", "--fps", "60"});
+  Pause(300);
+  x_->Close(window_);
+  WindowProgram::Outcome outcome = program_->Wait(kEndLimit);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("FPS: "), std::string::npos);
+}
+
+// The X server killed mid-run: one line that says so, a failing status,
+// and no hang.
+TEST_F(WindowTest, LostXServerEndsTheRunWithinASecond) {
+  for (const char* pace : {"60", "0"}) {
+    SCOPED_TRACE(pace);  // the pace, or 0 for none
+    std::vector<std::string> args = {"--display", "window"};
+    if (std::string(pace) != "0") {
+      args.insert(args.end(), {"--fps", pace});
+    }
+    Launch(args);
+    Pause(500);
+    x_.reset();
+    server_.Kill(SIGKILL);
+    WindowProgram::Outcome outcome = program_->Wait(milliseconds(3000));
+    EXPECT_LT(outcome.took, milliseconds(1000));
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_NE(outcome.status, 137) << "still running after 3 s";
+    EXPECT_EQ(outcome.err, "particles: the window is gone: the connection to the X server was lost\n");
+    EXPECT_NE(outcome.out.find("FPS: "), std::string::npos);
+    std::string error;
+    ASSERT_TRUE(server_.Start(error)) << error;
+    x_ = std::make_unique<XSession>(server_.Name());
+  }
+}
+
+// A hundred thousand keys in one burst, twice: the animation goes on, the
+// second burst takes no more memory than the first, and an Esc after the
+// floods still ends the run at once.
+TEST_F(WindowTest, KeyFloodKeepsMemoryBoundedAndEscStillEnds) {
+  Launch({"--display", "window", "--fps", "240"});
+  Pause(500);
+  long start = program_->ResidentKiB();
+  std::vector<long> after;
+  for (int flood = 0; flood < 2; ++flood) {
+    x_->Flood(XK_x, 100000);
+    Pause(500);
+    ASSERT_TRUE(program_->Running());
+    after.push_back(program_->ResidentKiB());
+  }
+  EXPECT_LT(after[1] - after[0], 1024) << "resident memory " << start << ", then " << after[0]
+                                       << ", then " << after[1] << " KiB";
+  x_->Type(XK_Escape);
+  WindowProgram::Outcome outcome = program_->Wait(milliseconds(1000));
+  EXPECT_EQ(outcome.status, 0) << "Esc after the flood did not end the run within 1 s";
+  EXPECT_NE(outcome.out.find("FPS: "), std::string::npos);
+}
+
+TEST(WindowDisplayOpen, NoGraphicalSessionIsOneLineAndTheSpecifiedFailure) {
+  WindowProgram program("", {"--display", "window", "--frames", "5"});
+  WindowProgram::Outcome outcome = program.Wait(kEndLimit);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, "BGI Error: Graphics not initialized (use InitGraph)\n");
+  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  EXPECT_NE(outcome.err.find("window"), std::string::npos) << outcome.err;
+}
+
+}  // namespace

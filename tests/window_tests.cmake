@@ -1,0 +1,11 @@
+# The window display: its parts alone, and the program on a private Xvfb.
+pkg_check_modules(X11_TEST REQUIRED IMPORTED_TARGET x11 xtst)
+particles_test(window_test
+  window_test.cpp
+  window_parts_test.cpp
+  window/program_run.cpp
+  window/x_session.cpp
+  window/xvfb_server.cpp
+)
+target_include_directories(window_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(window_test PRIVATE PkgConfig::X11_TEST PkgConfig::SDL2)
