@@ -40,7 +40,7 @@ class WindowTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(server_.Start(error)) << error;
     x_ = std::make_unique<XSession>(server_.Name());
-    ASSERT_TRUE(x_->Connected());
+    ASSERT_TRUE(x_->Connected()) << "cannot connect to the X server " << server_.Name();
   }
 
   // Starts the program and waits for its window.
@@ -249,6 +249,7 @@ TEST_F(WindowTest, LostXServerEndsTheRunWithinASecond) {
     std::string error;
     ASSERT_TRUE(server_.Start(error)) << error;
     x_ = std::make_unique<XSession>(server_.Name());
+    ASSERT_TRUE(x_->Connected());
   }
 }
 
@@ -256,6 +257,11 @@ TEST_F(WindowTest, LostXServerEndsTheRunWithinASecond) {
 // second burst takes no more memory than the first, and an Esc after the
 // floods still ends the run at once.
 TEST_F(WindowTest, KeyFloodKeepsMemoryBoundedAndEscStillEnds) {
+  // In a sanitizer build freed blocks wait in a quarantine of 256 MiB
+  // before they are used again, which would look like growth here.
+  const char* options = std::getenv("ASAN_OPTIONS");
+  std::string quarantine = std::string(options != nullptr ? options : "") + ":quarantine_size_mb=1";
+  setenv("ASAN_OPTIONS", quarantine.c_str(), 1);
   Launch({"--display", "window", "--fps", "240"});
   Pause(500);
   long start = program_->ResidentKiB();

@@ -1,7 +1,11 @@
 #include "platform/window_session.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/window_keys.h"
 #include "platform/window_picture.h"
@@ -52,6 +56,23 @@ int RefreshHz(SDL_Window* window) {
   return std::clamp(mode.refresh_rate, 30, 240);
 }
 
+// A sanitizer build reports, at exit, the few blocks that the GL driver
+// keeps for good. By then the driver is unloaded and its blocks would be
+// nobody's; kept loaded, they are the driver's, and its leaks are
+// suppressed by name.
+void KeepGraphicsDriversLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "/dri/") != nullptr) {
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+#endif
+}
+
 }  // namespace
 
 bool WindowSession::Fail(std::string& why, const char* what) {
@@ -87,6 +108,7 @@ bool WindowSession::Open(std::string& why) {
     return Fail(why, "no renderer");
   }
   SDL_RenderSetVSync(renderer_, 0);
+  KeepGraphicsDriversLoaded();
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                kScreenWidth, kScreenHeight);
   if (texture_ == nullptr) {

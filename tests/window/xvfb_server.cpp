@@ -38,7 +38,7 @@ bool XvfbServer::Start(std::string& error) {
     dup2(quiet, 1);
     dup2(quiet, 2);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24",
-           "-nolisten", "tcp", static_cast<char*>(nullptr));
+           "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(ready[1]);
@@ -49,7 +49,9 @@ bool XvfbServer::Start(std::string& error) {
   if (poll(&wait, 1, 20000) == 1) {
     got = read(ready[0], text, sizeof text - 1);
   }
-  close(ready[0]);
+  // Kept open while the server runs: a server that writes its number
+  // again (as it may on a reset) and meets a closed pipe gives up.
+  ready_ = ready[0];
   if (got <= 0) {
     error = "Xvfb did not start";
     Kill();
@@ -64,5 +66,9 @@ void XvfbServer::Kill(int signal) {
     kill(pid_, signal);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
+  }
+  if (ready_ >= 0) {
+    close(ready_);
+    ready_ = -1;
   }
 }

@@ -27,5 +27,6 @@ class XvfbServer {
 
  private:
   pid_t pid_ = -1;
+  int ready_ = -1;  // the pipe the server tells its display number on
   std::string name_;
 };

@@ -1,0 +1,13 @@
+// Sanitizer builds only: blocks that system libraries keep until the
+// process ends, on purpose, and that LeakSanitizer would report as ours.
+// The program's own allocations are never suppressed.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n"  // SDL's connection to the session bus
+         "leak:/dri/\n"         // the GL driver's state for the process
+         // After the X server is lost SDL is never shut down, as that would
+         // talk to the dead server; its state is left to the exit.
+         "leak:libSDL2-2.0.so\n";
+}
+
+// The list of suppressions used would end up in every run's stderr.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
