@@ -78,6 +78,31 @@ TEST(RecordingFailure, DiskFullDuringTheRunLeavesNoFile) {
   EXPECT_EQ(ProgramRun::Slurp(folder + "/run.txt"), "--seed 1 --frames 400\n");
 }
 
+// Each output alone on a disk with room for a few hundred bytes (the
+// program's messages fit, no picture does, and a saved run of many keys
+// does not): the write fails, with the file named and nothing left.
+TEST(RecordingFailure, EveryOutputOnAFullDiskFailsCleanly) {
+  std::string keys;
+  for (int frame = 1; frame <= 60; ++frame) {
+    keys += frame > 1 ? "," : "";
+    keys += std::to_string(frame);
+    keys += ":x";
+  }
+  for (const char* option : {"--dump", "--record", "--save-run"}) {
+    SCOPED_TRACE(option);
+    std::string folder = TemporaryFolder();
+    std::string target = folder + "/out";
+    Outcome outcome = RunWithFileLimit({"--display", "headless", "--seed", "1", "--frames", "80",
+                                        "--keys", keys, option, target},
+                                       256);
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_NE(outcome.err.find("cannot write " + target + ": File too large"), std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.out.find("FPS: "), std::string::npos);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{});
+  }
+}
+
 // Ctrl-C ends the run at the end of a frame; the recording is complete and
 // ends on that frame, which the saved run names.
 TEST(RecordingFailure, InterruptedRunLeavesACompleteRecording) {

@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
+#include <cstring>
 
 #include "platform/output_file.h"
 
@@ -13,7 +15,9 @@ const uint32_t kPaletteRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA00
 namespace {
 
 struct PngErrorSink {
+  FILE* stream = nullptr;
   std::string message;
+  int writeError = 0;  // errno of a failed write: the reason to report
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
@@ -21,11 +25,24 @@ void OnPngError(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
+// libpng's own writer reports a full disk as "Write Error"; this keeps
+// the system's reason.
+void WritePngData(png_structp png, png_bytep data, size_t length) {
+  auto* sink = static_cast<PngErrorSink*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, length, sink->stream) != length) {
+    sink->writeError = errno != 0 ? errno : EIO;
+    png_error(png, "write failed");
+  }
+}
+
+void FlushPngData(png_structp) {}  // the file is flushed when committed
+
 void OnPngWarning(png_structp, png_const_charp) {}
 
 // Four bits a pixel: the screen holds 16 colours, and this halves the file.
 bool Encode(const Screen& screen, FILE* stream, std::string& error) {
   PngErrorSink sink;
+  sink.stream = stream;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnPngError, OnPngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) {
@@ -35,10 +52,10 @@ bool Encode(const Screen& screen, FILE* stream, std::string& error) {
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error = sink.message;
+    error = sink.writeError != 0 ? std::strerror(sink.writeError) : sink.message;
     return false;
   }
-  png_init_io(png, stream);
+  png_set_write_fn(png, &sink, WritePngData, FlushPngData);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
