@@ -163,3 +163,28 @@ TEST(CommandLine, SignalsEndTheRunLikeEscWithTheirStatus) {
     EXPECT_EQ(ReadPng(folder + "/s.png").size(), size_t{kScreenWidth * kScreenHeight});
   }
 }
+
+// A paced run stopped for a while (Ctrl-Z, a sleeping laptop) goes on at
+// its pace when continued, without a burst of frames to make up for the
+// time it lost: the frames it ran are those of the time it was running.
+TEST(CommandLine, APacedRunStoppedAndContinuedDoesNotCatchUp) {
+  std::string folder = TemporaryFolder();
+  std::string saved = folder + "/run.txt";
+  ProgramRun run({"--display", "headless", "--fps", "50", "--save-run", saved});
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  run.Signal(SIGSTOP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  run.Signal(SIGCONT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  run.Signal(SIGINT);
+  Outcome outcome = run.Wait(std::chrono::seconds(10));
+  EXPECT_EQ(outcome.status, 130);
+  std::smatch match;
+  std::string line = ProgramRun::Slurp(saved);
+  ASSERT_TRUE(std::regex_match(line, match, std::regex("--seed [0-9]+ --frames ([0-9]+)\n")))
+      << line;
+  // About 60 frames in the 1.2 s it ran; catching up would make it 135.
+  int frames = std::stoi(match[1]);
+  EXPECT_GT(frames, 40);
+  EXPECT_LT(frames, 90);
+}
