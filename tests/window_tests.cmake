@@ -1,5 +1,10 @@
 # The window display: its parts alone, and the program on a private Xvfb.
-pkg_check_modules(X11_TEST REQUIRED IMPORTED_TARGET x11 xtst)
+pkg_check_modules(X11_TEST QUIET IMPORTED_TARGET x11 xtst)
+if(NOT X11_TEST_FOUND)
+  message(WARNING "libXtst not found: the window tests are not built "
+                  "(scripts/install-debian-packages.sh --tests installs it)")
+  return()
+endif()
 particles_test(window_test
   window_test.cpp
   window_parts_test.cpp
