@@ -16,6 +16,7 @@
 #include "engine_fixture.h"
 #include "platform/png_file.h"
 #include "platform/window_picture.h"
+#include "run_program.h"
 #include "window/program_run.h"
 #include "window/x_session.h"
 #include "window/xvfb_server.h"
@@ -130,13 +131,6 @@ XSession::Picture CaptureStopped(XSession& x, XWindow window, WindowProgram& pro
   return picture;
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 TEST_F(WindowTest, ShowsTheHeadlessScreenOfTheSameSeed) {
   Launch({"--display", "window", "--seed", "7", "--fps", "20"});
   Pause(1500);
@@ -202,7 +196,7 @@ TEST_F(WindowTest, KeysArriveAsPcKeyCodes) {
   }
   WindowProgram::Outcome outcome = TypeEsc();
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  std::string saved = Slurp(path);
+  std::string saved = ProgramRun::Slurp(path);
   unlink(path);
   size_t list = saved.find("--keys ");
   ASSERT_NE(list, std::string::npos) << saved;

@@ -8,19 +8,9 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <thread>
 
-namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-}  // namespace
+#include "run_program.h"
 
 WindowProgram::WindowProgram(const std::string& display, const std::vector<std::string>& args) {
   outPath_ = "/tmp/window_out.XXXXXX";
@@ -98,7 +88,7 @@ WindowProgram::Outcome WindowProgram::Wait(std::chrono::milliseconds limit) {
     ended_ = true;
   }
   outcome.status = WIFEXITED(rawStatus_) ? WEXITSTATUS(rawStatus_) : 128 + WTERMSIG(rawStatus_);
-  outcome.out = Slurp(outPath_);
-  outcome.err = Slurp(errPath_);
+  outcome.out = ProgramRun::Slurp(outPath_);
+  outcome.err = ProgramRun::Slurp(errPath_);
   return outcome;
 }
