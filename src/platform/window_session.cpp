@@ -94,9 +94,13 @@ bool WindowSession::Open(std::string& why) {
   SDL_Rect desktop{0, 0, kScreenWidth, kScreenHeight};
   SDL_GetDisplayUsableBounds(0, &desktop);
   int scale = OpeningScale(desktop.w, desktop.h);
+  // Hidden until the renderer is made: an OpenGL renderer destroys the
+  // window and makes a new one, and a window shown in between would flash
+  // on the desktop and could be taken for ours by a window manager or a
+  // tool that looks for it.
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenWidth * scale, kScreenHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) {
     return Fail(why, "no window");
   }
@@ -124,6 +128,7 @@ bool WindowSession::Open(std::string& why) {
     ExpandPicture(link_.picture, pixels, pitch);
     SDL_UnlockTexture(texture_);
   }
+  SDL_ShowWindow(window_);
   Draw();
   XConnectionOpened(window_);
   return true;
