@@ -21,6 +21,7 @@ void Complain(const std::string& message) { std::fprintf(stderr, "particles: %s\
 
 void ApplyOptions(const Options& options, Platform& platform) {
   platform.displayRequest = options.display;
+  platform.displaySettings = options.displaySettings;
   platform.seedGiven = options.seedGiven;
   platform.seed = options.seed;
   platform.frameLimit = options.frames;

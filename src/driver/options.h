@@ -10,6 +10,7 @@
 // always has: until Esc, seeded from the time of day, on the best display.
 struct Options {
   DisplayKind display = DisplayKind::Auto;
+  DisplaySettings displaySettings;
   bool seedGiven = false;
   uint32_t seed = 0;
   int32_t frames = 0;  // 0: until Esc

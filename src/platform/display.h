@@ -8,6 +8,20 @@
 // Which device shows the screen.
 enum class DisplayKind { Auto, Headless, Window, Terminal };
 
+// How the window and the terminal show the screen, as the command line
+// asks. The headless display takes none of it.
+enum class WindowScale { Integer, Fit };
+enum class TerminalMode { Auto, Sixel, Kitty, Braille, Blocks };
+
+struct DisplaySettings {
+  bool fullscreen = false;   // the window starts full screen
+  bool screensaver = false;  // full screen, no pointer, any input ends the run
+  WindowScale scale = WindowScale::Integer;
+  unsigned long windowId = 0;  // draw into this X window instead of opening one
+  bool rootWindow = false;     // draw into the root window
+  TerminalMode terminalMode = TerminalMode::Auto;
+};
+
 // What a device reports back from a frame.
 struct DeviceEvents {
   bool closeRequested = false;  // the user closed the window: end as Esc does
@@ -31,5 +45,5 @@ class DisplayDevice {
 
 // Each factory opens its device, or returns null with `why` set.
 std::unique_ptr<DisplayDevice> OpenHeadlessDisplay(std::string& why);
-std::unique_ptr<DisplayDevice> OpenWindowDisplay(std::string& why);
-std::unique_ptr<DisplayDevice> OpenTerminalDisplay(std::string& why);
+std::unique_ptr<DisplayDevice> OpenWindowDisplay(const DisplaySettings& settings, std::string& why);
+std::unique_ptr<DisplayDevice> OpenTerminalDisplay(const DisplaySettings& settings, std::string& why);

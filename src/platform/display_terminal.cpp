@@ -784,7 +784,7 @@ class TerminalDisplay final : public DisplayDevice {
 
 }  // namespace
 
-std::unique_ptr<DisplayDevice> OpenTerminalDisplay(std::string& why) {
+std::unique_ptr<DisplayDevice> OpenTerminalDisplay(const DisplaySettings& /*settings*/, std::string& why) {
   if (!TerminalUsable(why)) {
     return nullptr;
   }

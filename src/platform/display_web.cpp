@@ -143,7 +143,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void particles_type_key(int code) {
   }
 }
 
-std::unique_ptr<DisplayDevice> OpenWindowDisplay(std::string& why) {
+std::unique_ptr<DisplayDevice> OpenWindowDisplay(const DisplaySettings& /*settings*/, std::string& why) {
   if (!JsCanvasPresent()) {
     why = "the page has no canvas";
     return nullptr;
@@ -155,7 +155,7 @@ std::unique_ptr<DisplayDevice> OpenWindowDisplay(std::string& why) {
   return std::make_unique<CanvasDisplay>();
 }
 
-std::unique_ptr<DisplayDevice> OpenTerminalDisplay(std::string& why) {
+std::unique_ptr<DisplayDevice> OpenTerminalDisplay(const DisplaySettings& /*settings*/, std::string& why) {
   why = "a web page has no terminal";
   return nullptr;
 }

@@ -73,7 +73,7 @@ bool WindowDisplay::MoveKeys(KeyBuffer& keys) {
 
 }  // namespace
 
-std::unique_ptr<DisplayDevice> OpenWindowDisplay(std::string& why) {
+std::unique_ptr<DisplayDevice> OpenWindowDisplay(const DisplaySettings& /*settings*/, std::string& why) {
   if (windowOpen.exchange(true)) {
     why = "cannot open the window: one is open already";
     return nullptr;

@@ -24,15 +24,15 @@ bool GraphicalSessionPresent() {
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-std::unique_ptr<DisplayDevice> OpenAutomatic(std::string& why) {
+std::unique_ptr<DisplayDevice> OpenAutomatic(const DisplaySettings& settings, std::string& why) {
   std::string windowWhy = "no graphical session (DISPLAY and WAYLAND_DISPLAY are unset)";
   if (GraphicalSessionPresent()) {
-    if (auto window = OpenWindowDisplay(windowWhy)) {
+    if (auto window = OpenWindowDisplay(settings, windowWhy)) {
       return window;
     }
   }
   std::string terminalWhy;
-  if (auto terminal = OpenTerminalDisplay(terminalWhy)) {
+  if (auto terminal = OpenTerminalDisplay(settings, terminalWhy)) {
     return terminal;
   }
   why = "no display found: " + windowWhy + ", and " + terminalWhy;
@@ -44,16 +44,16 @@ std::unique_ptr<DisplayDevice> OpenAutomatic(std::string& why) {
 void OpenDisplay(Platform& platform, std::string& why) {
   switch (platform.displayRequest) {
     case DisplayKind::Auto:
-      platform.device = OpenAutomatic(why);
+      platform.device = OpenAutomatic(platform.displaySettings, why);
       break;
     case DisplayKind::Headless:
       platform.device = OpenHeadlessDisplay(why);
       break;
     case DisplayKind::Window:
-      platform.device = OpenWindowDisplay(why);
+      platform.device = OpenWindowDisplay(platform.displaySettings, why);
       break;
     case DisplayKind::Terminal:
-      platform.device = OpenTerminalDisplay(why);
+      platform.device = OpenTerminalDisplay(platform.displaySettings, why);
       break;
   }
   platform.screen.open = platform.device != nullptr;

@@ -41,6 +41,7 @@ struct Platform {
   uint32_t seed = 0;       // the seed given, then the seed used
 
   DisplayKind displayRequest = DisplayKind::Auto;
+  DisplaySettings displaySettings;
   std::unique_ptr<DisplayDevice> device;
   DeviceEvents deviceEvents;
 
