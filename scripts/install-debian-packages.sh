@@ -4,7 +4,7 @@
 #   scripts/install-debian-packages.sh [--tests] [--web]
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libncurses-dev libgif-dev)
+packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libncurses-dev libgif-dev imagemagick)
 for option in "$@"; do
   case "$option" in
     --tests) packages+=(libgtest-dev libbenchmark-dev python3 xvfb xauth libxtst-dev tmux) ;;
