@@ -37,17 +37,41 @@ target_link_options(particles_web PRIVATE
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString
 )
 
-set(WEB_PAGE_FILES
-  ${PROJECT_SOURCE_DIR}/web/index.html
-  ${PROJECT_SOURCE_DIR}/web/page.js
-  ${PROJECT_SOURCE_DIR}/web/page.css
-)
+# The page's icons are the native program's own picture, drawn by it.
+set(PARTICLES_NATIVE "" CACHE FILEPATH "The native program, which draws the page's icons")
+if(NOT PARTICLES_NATIVE)
+  message(FATAL_ERROR "the page's icons need the native program: -DPARTICLES_NATIVE=path/to/particles")
+endif()
+find_program(PARTICLES_NODE NAMES node nodejs REQUIRED)
+
+set(WEB_PAGE_NAMES index.html page.js address.js fit.js wake.js page.css manifest.webmanifest)
+set(WEB_ICON_SIZES 192 512)
+set(WEB_PAGE_FILES ${WEB_PAGE_NAMES})
+list(TRANSFORM WEB_PAGE_FILES PREPEND ${PROJECT_SOURCE_DIR}/web/)
+
+set(WEB_ICONS)
+foreach(size IN LISTS WEB_ICON_SIZES)
+  set(icon ${CMAKE_BINARY_DIR}/icon-${size}.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh ${PARTICLES_NATIVE} ${size} ${icon}
+    DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh ${PARTICLES_NATIVE}
+    COMMENT "Drawing the page's ${size} px icon"
+    VERBATIM)
+  list(APPEND WEB_ICONS ${icon})
+endforeach()
+
+# Everything the page loads; the service worker keeps them all, under a
+# version made from their contents.
+set(WEB_CACHED ${WEB_PAGE_NAMES} particles.js particles.wasm icon-192.png icon-512.png)
 add_custom_target(web_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PARTICLES_WEB_DIST}
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_PAGE_FILES}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_PAGE_FILES} ${WEB_ICONS}
           $<TARGET_FILE:particles_web>
           $<TARGET_FILE_DIR:particles_web>/particles.wasm
           ${PARTICLES_WEB_DIST}
-  DEPENDS particles_web ${WEB_PAGE_FILES}
+  COMMAND ${PARTICLES_NODE} ${PROJECT_SOURCE_DIR}/web/make-worker.mjs ${PARTICLES_WEB_DIST}
+          ${PROJECT_SOURCE_DIR}/web/worker.js ${WEB_CACHED}
+  DEPENDS particles_web ${WEB_PAGE_FILES} ${WEB_ICONS} ${PROJECT_SOURCE_DIR}/web/worker.js
+          ${PROJECT_SOURCE_DIR}/web/make-worker.mjs
   COMMENT "Assembling the page in ${PARTICLES_WEB_DIST}"
   VERBATIM)

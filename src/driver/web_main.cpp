@@ -236,11 +236,22 @@ EMSCRIPTEN_KEEPALIVE const char* particles_keys_read() {
   return session.shared.c_str();
 }
 
-// Another run with the same arguments, once the last one has ended.
-EMSCRIPTEN_KEEPALIVE int particles_new_run() {
-  if (session.running || !session.state) {
+// Another run once the last one has ended: a fresh one on the seed the
+// page chose, keeping the address's frame limit but not its keys, or a
+// replay of the last run, its seed and every key it read at its frame.
+EMSCRIPTEN_KEEPALIVE int particles_new_run(uint32_t seed, int replay) {
+  if (session.running || !session.state || (replay != 0 && !session.keyLog.complete())) {
     return 0;
   }
+  Options& options = session.options;
+  if (replay != 0) {
+    options.seed = session.state->platform.seed;
+    options.keys = session.keyLog.keys();
+  } else {
+    options.seed = seed;
+    options.keys.clear();
+  }
+  options.seedGiven = true;
   StartRun();
   return 1;
 }

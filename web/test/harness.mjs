@@ -53,9 +53,11 @@ export async function servePage() {
   return {server, url: `http://127.0.0.1:${server.address().port}/`};
 }
 
-// A new page that notes every console error or warning and uncaught error.
-export async function openPage(browser, url, {beforeLoad} = {}) {
-  const page = await browser.newPage({viewport: {width: 1300, height: 1050}});
+// A new page, in a context of its own (`context`: playwright's context
+// options, a device's for one), that notes every console error or warning
+// and uncaught error.
+export async function openPage(browser, url, {beforeLoad, context} = {}) {
+  const page = await browser.newPage({viewport: {width: 1300, height: 1050}, ...context});
   const problems = [];
   page.on('console', (message) => {
     if (message.type() === 'error' || message.type() === 'warning') {
@@ -82,11 +84,15 @@ export async function frameReached(page, frame) {
   await page.waitForFunction((n) => window.particles._particles_frame() >= n, frame);
 }
 
-// The canvas as RGBA bytes.
+// The canvas's buffer as RGBA bytes.
 export async function canvasPixels(page) {
   const base64 = await page.evaluate(() => {
+    // Read through a copy of its own, once: reading the page's canvas
+    // again and again would have the browser warn about it.
     const canvas = document.getElementById('screen');
-    const bytes = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const copy = new OffscreenCanvas(canvas.width, canvas.height).getContext('2d');
+    copy.drawImage(canvas, 0, 0);
+    const bytes = copy.getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000) {
       text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
@@ -125,6 +131,26 @@ export function firstDifference(actual, expected) {
   const at = `(${first % kWidth}, ${Math.floor(first / kWidth)})`;
   return `${count} pixels differ, the first at ${at}: ` +
       `${actual.readUInt32BE(first * 4).toString(16)} for ${expected.readUInt32BE(first * 4).toString(16)}`;
+}
+
+// The keys the run has read so far, as [frame, code] pairs.
+export async function keysRead(page) {
+  const list = await page.evaluate(() => particles.UTF8ToString(particles._particles_keys_read()));
+  return list === '' ? [] : keyItems(list);
+}
+
+// Items of a --keys list as [frame, code].
+export function keyItems(list) {
+  return list.split(',').map((item) => {
+    const [frame, name] = item.split(':');
+    const code = name === 'Esc' ? 27 : name.startsWith('#') ? Number(name.slice(1)) : name.charCodeAt(0);
+    return [Number(frame), code];
+  });
+}
+
+// The same keys as a --keys list for the native program.
+export function keyList(items) {
+  return items.map(([frame, code]) => `${frame}:#${code}`).join(',');
 }
 
 export async function text(page, selector) {

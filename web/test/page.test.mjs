@@ -5,20 +5,11 @@ import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
 import {
-  canvasPixels, firstDifference, frameReached, kHeight, kWidth, launchBrowser, nativeScreen,
-  openPage, programReady, runEnded, servePage, text,
+  canvasPixels, firstDifference, frameReached, keyItems, launchBrowser, nativeScreen, openPage,
+  programReady, runEnded, servePage, text,
 } from './harness.mjs';
 
 const kFpsLine = /^FPS: \d+\n$/;
-
-// Items of a --keys list as [frame, code].
-function keyItems(list) {
-  return list.split(',').map((item) => {
-    const [frame, name] = item.split(':');
-    const code = name === 'Esc' ? 27 : name.startsWith('#') ? Number(name.slice(1)) : name.charCodeAt(0);
-    return [Number(frame), code];
-  });
-}
 
 describe('the web page', () => {
   let browser;
@@ -32,23 +23,13 @@ describe('the web page', () => {
     served?.server.close();
   });
 
-  test('loads without console errors and scales the canvas by whole factors', async () => {
+  test('loads without console errors, snow on its 640 x 480 canvas', async () => {
     const {page, problems} = await openPage(browser, `${served.url}?seed=7`);
     await programReady(page);
     await frameReached(page, 30);
     const pixels = await canvasPixels(page);
     assert.ok(pixels.includes(Buffer.from([255, 255, 255, 255])), 'white snow on the canvas');
-    assert.equal(await page.$eval('#screen', (c) => getComputedStyle(c).imageRendering), 'pixelated');
-    for (const [width, height, factor] of [[700, 600, 1], [1300, 1050, 2], [2000, 1500, 3]]) {
-      await page.setViewportSize({width, height});
-      const wanted = [kWidth * factor, kHeight * factor];
-      await page.waitForFunction(([w, h]) => {
-        const c = document.getElementById('screen');
-        return c.clientWidth === w && c.clientHeight === h;
-      }, wanted, {timeout: 5000}).catch(() => {});
-      const size = await page.$eval('#screen', (c) => [c.clientWidth, c.clientHeight]);
-      assert.deepEqual(size, wanted, `in a ${width} x ${height} window`);
-    }
+    assert.deepEqual(await page.$eval('#screen', (c) => [c.width, c.height]), [640, 480]);
     assert.deepEqual(problems, []);
     await page.close();
   });
@@ -112,11 +93,21 @@ describe('the web page', () => {
     const expected = await nativeScreen(['--seed', '3', '--keys', keys]);
     assert.equal(firstDifference(await canvasPixels(page), expected), null);
 
+    // Replay: the same seed and keys, to the same screen.
+    await page.click('#replay');
+    await runEnded(page);
+    assert.equal(await page.evaluate(() => particles._particles_seed() >>> 0), 3);
+    assert.equal(await page.evaluate(() => particles.UTF8ToString(particles._particles_keys_read())), keys);
+    assert.equal(firstDifference(await canvasPixels(page), expected), null);
+
+    // New run: a fresh seed, all effects on, none of the old keys.
     await page.click('#new-run');
     await page.waitForFunction(() => particles._particles_running() === 1);
     assert.ok(await page.isHidden('#report'));
-    assert.ok(await page.evaluate(() => particles._particles_frame()) < items.at(-1)[0]);
+    assert.notEqual(await page.evaluate(() => particles._particles_seed() >>> 0), 3);
+    await frameReached(page, items.at(-1)[0] + 5);
     assert.equal(await page.evaluate(() => particles._particles_switches()), 15, 'all on again');
+    assert.equal(await page.evaluate(() => particles.UTF8ToString(particles._particles_keys_read())), '');
     assert.deepEqual(problems, []);
     await page.close();
   });
@@ -151,18 +142,26 @@ describe('the web page', () => {
   });
 
   const kBadAddresses = [
-    ['?seed=abc', /--seed: expected a whole number/],
-    ['?frames=0', /--frames: expected a whole number from 1/],
-    ['?fps=-5', /--fps: expected a whole number/],
-    ['?keys=5', /--keys: bad item '5'/],
-    ['?colour=3', /unknown parameter 'colour'/],
+    ['?seed=abc', /^the address's seed= is wrong: expected a whole number from 0 .*, got 'abc'$/],
+    ['?frames=0', /^the address's frames= is wrong: expected a whole number from 1 .*, got '0'$/],
+    ['?fps=-5', /^the address's fps= is wrong: expected a whole number from 1 .*, got '-5'$/],
+    ['?seed=1&keys=5', /^the address's keys= is wrong: bad item '5': expected FRAME:KEY/],
+    ['?colour=3', /^the address's colour= is not one the page takes: it takes seed=, fps=, frames=, keys=$/],
   ];
   for (const [query, message] of kBadAddresses) {
-    test(`the address ${query} shows its error`, async () => {
+    test(`the address ${query} says what is wrong in its own terms`, async () => {
       const {page, problems} = await openPage(browser, `${served.url}${query}`);
       await page.waitForSelector('#error', {state: 'visible'});
-      assert.match(await text(page, '#error'), message);
+      const said = await text(page, '#error-text');
+      assert.match(said, message);
+      assert.doesNotMatch(said, /--/, 'no command-line spelling');
       assert.equal(await page.evaluate(() => window.particles?._particles_running() ?? 0), 0);
+      // The way out: a plain run, which starts.
+      await page.click('#plain-run');
+      await page.waitForURL((url) => url.search === '');
+      await programReady(page);
+      assert.equal(await page.evaluate(() => particles._particles_running()), 1);
+      assert.ok(await page.isHidden('#error'));
       assert.deepEqual(problems, []);
       await page.close();
     });
