@@ -20,12 +20,14 @@ export function shownSize(width, height, ratio) {
 // the picture, wherever the picture stays larger.
 export function fitCanvas(stage, canvas, report) {
   const ratio = window.devicePixelRatio || 1;
-  let size = shownSize(stage.clientWidth, stage.clientHeight, ratio);
+  // Fractions of a pixel count: the controls need not end on a whole one.
+  const space = stage.getBoundingClientRect();
+  let size = shownSize(space.width, space.height, ratio);
   let below = false;
   if (!report.hidden) {
     const box = report.getBoundingClientRect();
-    const beside = shownSize(stage.clientWidth - box.width - kReportGap, stage.clientHeight, ratio);
-    const under = shownSize(stage.clientWidth, stage.clientHeight - box.height - kReportGap, ratio);
+    const beside = shownSize(space.width - box.width - kReportGap, space.height, ratio);
+    const under = shownSize(space.width, space.height - box.height - kReportGap, ratio);
     below = under.width > beside.width;
     size = below ? under : beside;
   }

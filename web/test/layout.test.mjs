@@ -1,0 +1,233 @@
+// The picture on the screen: its shown size in the space below the
+// controls, the end-of-run box beside or below it, full screen by button
+// and key, the pointer in full screen, and the page on a phone.
+import assert from 'node:assert/strict';
+import {after, before, describe, test} from 'node:test';
+
+import {devices} from 'playwright-core';
+import {PNG} from 'pngjs';
+
+import {
+  canvasPixels, firstDifference, frameReached, keyList, keysRead, launchBrowser, nativeScreen,
+  openPage, programReady, runEnded, servePage,
+} from './harness.mjs';
+
+const kPhone = devices['Pixel 5'];
+
+// The size the picture should show at in a space of this many CSS pixels:
+// the largest whole number of device pixels per screen pixel when that is
+// 2 or more, else the largest 4:3 size that fits.
+function expectedSize(width, height, ratio) {
+  const fits = Math.min(width * ratio / 640, height * ratio / 480);
+  const scale = (fits >= 2 ? Math.floor(fits) : fits) / ratio;
+  return [640 * scale, 480 * scale];
+}
+
+// Layout snaps to 1/64 of a CSS pixel.
+function assertNear(actual, wanted, what) {
+  assert.ok(actual.every((v, i) => Math.abs(v - wanted[i]) <= 1 / 32),
+            `${what}: ${actual.join(' x ')} for ${wanted.join(' x ')}`);
+}
+
+// The canvas's rectangle and the space it may take: the page below the
+// controls, or all of it in full screen.
+async function layout(page) {
+  return page.evaluate(() => {
+    const rect = (e) => e.getBoundingClientRect().toJSON();
+    const controls = document.getElementById('controls').getBoundingClientRect();
+    const full = document.fullscreenElement !== null;
+    return {
+      canvas: rect(document.getElementById('screen')),
+      report: document.getElementById('report').hidden ? null : rect(document.getElementById('report')),
+      space: [innerWidth, innerHeight - (full ? 0 : controls.bottom)],
+      window: [innerWidth, innerHeight],
+      controlsHeight: controls.height,
+      ratio: devicePixelRatio,
+      scrollWidth: document.documentElement.scrollWidth,
+      clientWidth: document.documentElement.clientWidth,
+    };
+  });
+}
+
+// Waits for the canvas to settle at its size for the space, then checks it.
+async function assertFits(page, what) {
+  await page.waitForFunction(() => new Promise((done) => requestAnimationFrame(() => done(true))));
+  const {canvas, space, ratio} = await layout(page);
+  assertNear([canvas.width, canvas.height], expectedSize(...space, ratio), what);
+  return canvas;
+}
+
+function overlaps(a, b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+describe('the picture on the page', () => {
+  let browser;
+  let served;
+  before(async () => {
+    browser = await launchBrowser();
+    served = await servePage();
+  });
+  after(async () => {
+    await browser?.close();
+    served?.server.close();
+  });
+
+  test('fills the space below the controls and follows the window', async () => {
+    const {page, problems} = await openPage(browser, `${served.url}?seed=7`);
+    await programReady(page);
+    assert.equal(await page.$eval('#screen', (c) => getComputedStyle(c).imageRendering), 'pixelated');
+    for (const [width, height] of [[1280, 900], [1920, 1080], [700, 600], [2000, 1500], [500, 900],
+                                   [1280, 900]]) {
+      await page.setViewportSize({width, height});
+      const canvas = await assertFits(page, `${width} x ${height}`);
+      const {controlsHeight} = await layout(page);
+      console.log(`# ${width} x ${height}: canvas shown ${canvas.width} x ${canvas.height}, ` +
+                  `controls ${controlsHeight} high`);
+      if (width === 1920) {
+        assert.ok(controlsHeight <= 120, `controls ${controlsHeight} px high`);
+        assert.deepEqual([canvas.width, canvas.height], [1280, 960]);
+      }
+    }
+    assert.deepEqual(await page.$eval('#screen', (c) => [c.width, c.height]), [640, 480]);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  // The box that ends a run sits beside or below the picture, never on it;
+  // the share box opens over the stage without moving the picture.
+  for (const [name, context] of [['1280 x 900', {viewport: {width: 1280, height: 900}}],
+                                 ['1920 x 1080', {viewport: {width: 1920, height: 1080}}],
+                                 ['a phone', kPhone]]) {
+    test(`at ${name} the end-of-run box leaves the picture whole`, async () => {
+      const {page, problems} = await openPage(browser, `${served.url}?seed=2024&frames=1500&fps=0`,
+                                              {context});
+      await runEnded(page);
+      await page.waitForSelector('#report', {state: 'visible'});
+      const ended = await layout(page);
+      assert.ok(!overlaps(ended.canvas, ended.report), JSON.stringify(ended));
+      assert.ok(ended.report.right <= ended.window[0] && ended.report.bottom <= ended.window[1],
+                'the box within the window');
+      assert.ok(ended.scrollWidth <= ended.clientWidth, 'no horizontal scroll');
+      assert.equal(firstDifference(await canvasPixels(page),
+                                   await nativeScreen(['--seed', '2024', '--frames', '1500'])), null);
+      await page.click('#share');
+      await page.waitForSelector('#share-box', {state: 'visible'});
+      assert.deepEqual((await layout(page)).canvas, ended.canvas, 'the share box moves nothing');
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+  }
+
+  // What reaches the screen, not only the canvas's buffer: every pixel of
+  // the native screen a sharp 2 x 2 square of the same colour.
+  test('at 1920 x 1080 a screenshot shows the native screen at twice its size', async () => {
+    const {page, problems} = await openPage(browser, `${served.url}?seed=7&frames=693&fps=0`,
+                                            {context: {viewport: {width: 1920, height: 1080}}});
+    await runEnded(page);
+    const {canvas} = await layout(page);
+    const shot = PNG.sync.read(await page.screenshot(
+        {clip: {x: canvas.x, y: canvas.y, width: canvas.width, height: canvas.height}}));
+    assert.deepEqual([shot.width, shot.height], [1280, 960]);
+    const native = await nativeScreen(['--seed', '7', '--frames', '693']);
+    const halved = Buffer.alloc(native.length);
+    let uneven = 0;
+    for (let y = 0; y < 480; ++y) {
+      for (let x = 0; x < 640; ++x) {
+        const at = (dx, dy) => shot.data.readUInt32BE(((2 * y + dy) * shot.width + 2 * x + dx) * 4);
+        if (at(0, 0) !== at(1, 0) || at(0, 0) !== at(0, 1) || at(0, 0) !== at(1, 1)) ++uneven;
+        halved.writeUInt32BE(at(0, 0), (y * 640 + x) * 4);
+      }
+    }
+    assert.equal(uneven, 0, 'squares of one colour');
+    assert.equal(firstDifference(halved, native), null);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('full screen by button and Alt+Enter; Esc leaves it, and outside it ends the run', async () => {
+    const {page, problems} = await openPage(browser, `${served.url}?seed=11`,
+                                            {context: {viewport: {width: 1280, height: 900}}});
+    await programReady(page);
+    const fullScreen = (on) => page.waitForFunction(
+        (wanted) => (document.fullscreenElement?.id === 'stage') === wanted, on);
+    for (const [enter, leave] of [['button', 'Escape'], ['Alt+Enter', 'Alt+Enter'],
+                                  ['Alt+Enter', 'Escape']]) {
+      if (enter === 'button') await page.click('#full-screen');
+      else await page.keyboard.press(enter);
+      await fullScreen(true);
+      // The stage covers the window, the controls under it.
+      assert.ok(await page.evaluate(() => {
+        const stage = document.getElementById('stage');
+        const {top, left, width, height} = stage.getBoundingClientRect();
+        return top === 0 && left === 0 && width === innerWidth && height === innerHeight &&
+            stage.contains(document.elementFromPoint(5, 5));
+      }), 'only the picture shows');
+      await assertFits(page, `full screen by ${enter}`);
+      await page.keyboard.press(leave);
+      await fullScreen(false);
+      await assertFits(page, `after ${leave}`);
+      assert.equal(await page.evaluate(() => particles._particles_running()), 1, `${leave} left full screen`);
+    }
+    assert.deepEqual(await keysRead(page), [], 'no key reached the program');
+    await page.keyboard.press('Escape');
+    await runEnded(page);
+    assert.deepEqual((await keysRead(page)).map(([, code]) => code), [27]);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('in full screen the pointer hides after two idle seconds and shows when moved', async () => {
+    const {page, problems} = await openPage(browser, `${served.url}?seed=12`);
+    await programReady(page);
+    const cursor = () => page.$eval('#screen', (c) => getComputedStyle(c).cursor);
+    await page.mouse.move(300, 300);
+    assert.notEqual(await cursor(), 'none', 'shown outside full screen');
+    await page.click('#full-screen');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    for (const [x, y] of [[400, 400], [420, 380]]) {
+      await page.mouse.move(x, y);
+      const moved = Date.now();
+      assert.notEqual(await cursor(), 'none', 'shown right after a move');
+      await page.waitForFunction(() => getComputedStyle(document.getElementById('screen')).cursor === 'none');
+      assert.ok(Date.now() - moved >= 2000, `hidden after ${Date.now() - moved} ms`);
+    }
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('screen')).cursor !== 'none');
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('on a phone: the width, no horizontal scroll, 44 px targets, taps as keys', async () => {
+    const {page, problems} = await openPage(browser, `${served.url}?seed=3&fps=240`, {context: kPhone});
+    await programReady(page);
+    const shown = await layout(page);
+    console.log(`# phone ${kPhone.viewport.width} x ${kPhone.viewport.height}: canvas shown ` +
+                `${shown.canvas.width} x ${shown.canvas.height}`);
+    assert.ok(shown.scrollWidth <= shown.clientWidth, `scroll width ${shown.scrollWidth}`);
+    assertNear([shown.canvas.left, shown.canvas.width], [0, kPhone.viewport.width], 'spans the width');
+    await assertFits(page, 'phone');
+    const small = await page.$$eval('button, select', (controls) => controls
+        .filter((c) => c.checkVisibility())
+        .map((c) => [c.textContent.trim().split('\n')[0], c.getBoundingClientRect()])
+        .filter(([, r]) => r.width < 44 || r.height < 44)
+        .map(([name, r]) => `${name} ${r.width} x ${r.height}`));
+    assert.deepEqual(small, [], 'touch targets of 44 x 44 or more');
+
+    let frame = 20;
+    for (const key of [115, 102, 117, 97, 27]) {
+      await frameReached(page, frame);
+      await page.tap(`button[data-key="${key}"]`);
+      frame += 15;
+    }
+    await runEnded(page);
+    const keys = await keysRead(page);
+    assert.deepEqual(keys.map(([, code]) => code), [115, 102, 117, 97, 27]);
+    assert.equal(await page.evaluate(() => particles._particles_switches()), 0);
+    const expected = await nativeScreen(['--seed', '3', '--keys', keyList(keys)]);
+    assert.equal(firstDifference(await canvasPixels(page), expected), null);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
