@@ -45,9 +45,14 @@ export async function launchBrowser() {
   });
 }
 
-// The built page (web/dist, or PARTICLES_WEB_DIST) on a free local port.
+// The built page: web/dist, or PARTICLES_WEB_DIST.
+export function distFolder() {
+  return process.env.PARTICLES_WEB_DIST ?? join(kRepository, 'web/dist');
+}
+
+// The built page on a free local port.
 export async function servePage() {
-  const root = process.env.PARTICLES_WEB_DIST ?? join(kRepository, 'web/dist');
+  const root = distFolder();
   accessSync(join(root, 'particles.wasm'));
   const server = await startServer({root, port: 0});
   return {server, url: `http://127.0.0.1:${server.address().port}/`};
