@@ -208,6 +208,14 @@ describe('the picture on the page', () => {
     assert.ok(shown.scrollWidth <= shown.clientWidth, `scroll width ${shown.scrollWidth}`);
     assertNear([shown.canvas.left, shown.canvas.width], [0, kPhone.viewport.width], 'spans the width');
     await assertFits(page, 'phone');
+    // Turned on its side, and back.
+    for (const [width, height] of [[kPhone.viewport.height, kPhone.viewport.width],
+                                   [kPhone.viewport.width, kPhone.viewport.height]]) {
+      await page.setViewportSize({width, height});
+      const {scrollWidth, clientWidth} = await layout(page);
+      await assertFits(page, `phone at ${width} x ${height}`);
+      assert.ok(scrollWidth <= clientWidth, `scroll width ${scrollWidth} at ${width} x ${height}`);
+    }
     const small = await page.$$eval('button, select', (controls) => controls
         .filter((c) => c.checkVisibility())
         .map((c) => [c.textContent.trim().split('\n')[0], c.getBoundingClientRect()])
