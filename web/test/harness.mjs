@@ -29,11 +29,19 @@ function onPath(name) {
   throw new Error(`${name} is not on PATH (apt-get install ${name})`);
 }
 
-// The native program that draws the reference screens.
+// The native program that draws the reference screens: PARTICLES_NATIVE,
+// else the first built of build/ and build-web-native/, as web/build.sh
+// looks for it.
 export function nativeBinary() {
-  const path = process.env.PARTICLES_NATIVE ?? join(kRepository, 'build-web-native/particles');
-  accessSync(path, constants.X_OK);
-  return path;
+  const candidates = process.env.PARTICLES_NATIVE ? [process.env.PARTICLES_NATIVE]
+      : ['build/particles', 'build-web-native/particles'].map((p) => join(kRepository, p));
+  for (const path of candidates) {
+    try {
+      accessSync(path, constants.X_OK);
+      return path;
+    } catch {}
+  }
+  throw new Error(`no native program at ${candidates.join(' or ')} (set PARTICLES_NATIVE)`);
 }
 
 // Chromium as the house runs it: no GPU, no network of its own.

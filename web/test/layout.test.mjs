@@ -23,7 +23,7 @@ function expectedSize(width, height, ratio) {
   return [640 * scale, 480 * scale];
 }
 
-// Layout snaps to 1/64 of a CSS pixel.
+// Layout snaps to 1/64 of a CSS pixel, hence the margin.
 function assertNear(actual, wanted, what) {
   assert.ok(actual.every((v, i) => Math.abs(v - wanted[i]) <= 1 / 32),
             `${what}: ${actual.join(' x ')} for ${wanted.join(' x ')}`);
@@ -51,10 +51,15 @@ async function layout(page) {
 
 // Waits for the canvas to settle at its size for the space, then checks it.
 async function assertFits(page, what) {
-  await page.waitForFunction(() => new Promise((done) => requestAnimationFrame(() => done(true))));
-  const {canvas, space, ratio} = await layout(page);
-  assertNear([canvas.width, canvas.height], expectedSize(...space, ratio), what);
-  return canvas;
+  const near = (actual, wanted) => actual.every((v, i) => Math.abs(v - wanted[i]) <= 1 / 32);
+  for (let start = Date.now(); ;) {
+    const {canvas, space, ratio} = await layout(page);
+    const shown = [canvas.width, canvas.height];
+    const wanted = expectedSize(...space, ratio);
+    if (near(shown, wanted)) return canvas;
+    if (Date.now() - start > 10000) assert.fail(`${what}: ${shown.join(' x ')} for ${wanted.join(' x ')}`);
+    await page.waitForTimeout(20);
+  }
 }
 
 function overlaps(a, b) {
