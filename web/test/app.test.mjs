@@ -2,7 +2,7 @@
 // reload, a new version for new files), the screen kept awake while a run
 // goes on, and the share link's confirmation.
 import assert from 'node:assert/strict';
-import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
@@ -10,10 +10,13 @@ import {after, before, describe, test} from 'node:test';
 import {PNG} from 'pngjs';
 
 import {workerSource} from '../make-worker.mjs';
+import {startServer} from '../serve.mjs';
 import {
   canvasPixels, distFolder, firstDifference, launchBrowser, nativeScreen, openPage, programReady, runEnded,
   servePage,
 } from './harness.mjs';
+
+const kWorkerSource = new URL('../worker.js', import.meta.url);
 
 // The standard 16 colours, as RGBA words.
 const kPalette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -98,6 +101,45 @@ describe('the page as an app', () => {
     const kept = JSON.parse(/const kFiles = (\[.*\]);/.exec(built)[1]);
     for (const file of ['./', 'index.html', 'page.js', 'page.css', 'particles.js', 'particles.wasm']) {
       assert.ok(kept.includes(file), `${file} kept`);
+    }
+  });
+
+  // A visitor who had the page before a new build gets the new files at
+  // the next load, and the old build's cache goes.
+  test('a new build replaces the kept files at the next load', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'particles-update-'));
+    const server = await startServer({root: folder, port: 0});
+    try {
+      cpSync(distFolder(), folder, {recursive: true});
+      const url = `http://127.0.0.1:${server.address().port}/?seed=1&frames=1&fps=0`;
+      const {page, problems} = await openPage(browser, url);
+      await runEnded(page);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      const cacheNames = () => page.evaluate(() => caches.keys());
+      const [before] = await cacheNames();
+
+      const worker = readFileSync(join(folder, 'sw.js'), 'utf8');
+      const files = JSON.parse(/const kFiles = (\[.*\]);/.exec(worker)[1]).filter((f) => f !== './');
+      writeFileSync(join(folder, 'page.css'), `${readFileSync(join(folder, 'page.css'))}\n/* new build */\n`);
+      writeFileSync(join(folder, 'sw.js'), workerSource(folder, readFileSync(kWorkerSource, 'utf8'), files));
+      await page.reload();
+      await runEnded(page);
+      let after = [before];
+      for (const start = Date.now(); after.includes(before) && Date.now() - start < 20000;) {
+        await page.waitForTimeout(50);
+        after = await cacheNames();
+      }
+      assert.equal(after.length, 1, `caches ${after}`);
+      assert.notEqual(after[0], before);
+      await page.context().setOffline(true);
+      await page.reload();
+      await runEnded(page);
+      assert.match(await page.evaluate(() => fetch('page.css').then((r) => r.text())), /new build/);
+      assert.deepEqual(problems, []);
+      await page.close();
+    } finally {
+      server.close();
+      rmSync(folder, {recursive: true, force: true});
     }
   });
 
