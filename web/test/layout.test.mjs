@@ -101,10 +101,10 @@ describe('the picture on the page', () => {
 
   // The box that ends a run sits beside or below the picture, never on it;
   // the share box opens over the stage without moving the picture.
-  for (const [name, context] of [['1280 x 900', {viewport: {width: 1280, height: 900}}],
-                                 ['1920 x 1080', {viewport: {width: 1920, height: 1080}}],
-                                 ['a phone', kPhone]]) {
-    test(`at ${name} the end-of-run box leaves the picture whole`, async () => {
+  for (const [name, context] of [['in a 1280 x 900 window', {viewport: {width: 1280, height: 900}}],
+                                 ['in a 1920 x 1080 window', {viewport: {width: 1920, height: 1080}}],
+                                 ['on a phone', kPhone]]) {
+    test(`${name} the end-of-run box leaves the picture whole`, async () => {
       const {page, problems} = await openPage(browser, `${served.url}?seed=2024&frames=1500&fps=0`,
                                               {context});
       await runEnded(page);
