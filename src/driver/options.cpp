@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <limits>
 
-const char kVersion[] = "particles 1.0.0";
+const char kVersion[] = "particles " PARTICLES_VERSION;
 
 const char kUsage[] =
     "Usage: particles [OPTION]...\n"

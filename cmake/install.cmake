@@ -1,0 +1,47 @@
+# Installing: the program, its manual page, desktop entry, icons, bash
+# completion and xscreensaver settings, in the places GNUInstallDirs and the
+# freedesktop.org specifications give them, so that `cmake --install` and
+# the Debian package put the same files in the same places.
+include(GNUInstallDirs)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+configure_file(data/particles.6.in ${CMAKE_BINARY_DIR}/particles.6 @ONLY)
+
+# The changelog names the version it describes; a new version needs its entry.
+file(STRINGS data/changelog changelogTop LIMIT_COUNT 1)
+if(NOT changelogTop MATCHES "^particles \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "data/changelog: its first entry is not version ${PROJECT_VERSION}")
+endif()
+find_program(GZIP_PROGRAM gzip REQUIRED)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND ${GZIP_PROGRAM} -9nc ${PROJECT_SOURCE_DIR}/data/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+  DEPENDS data/changelog
+  VERBATIM)
+
+# The icons are the program's own picture, drawn by the program just built.
+set(PARTICLES_ICON_SIZES 48 128 256)
+set(iconFiles)
+foreach(size IN LISTS PARTICLES_ICON_SIZES)
+  set(icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/apps/particles.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}/apps
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh $<TARGET_FILE:particles> ${size} ${icon}
+    DEPENDS particles scripts/make-icon.sh
+    COMMENT "Drawing the ${size} px icon"
+    VERBATIM)
+  list(APPEND iconFiles ${icon})
+endforeach()
+add_custom_target(installed_files ALL DEPENDS ${iconFiles} ${CMAKE_BINARY_DIR}/changelog.gz)
+
+install(TARGETS particles RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_BINARY_DIR}/particles.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES data/particles.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES data/particles.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME particles)
+install(FILES data/copyright ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(EXISTS ${PROJECT_SOURCE_DIR}/data/xscreensaver/particles.xml)
+  install(FILES data/xscreensaver/particles.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+endif()
