@@ -71,10 +71,15 @@ TEST(CommandLine, BadArgumentsGetOneLineAndStatusTwo) {
 TEST(CommandLine, HelpAndVersionSayWhatTheyAre) {
   Outcome help = RunProgram({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("--frames"), std::string::npos);
+  for (const char* told : {"--frames", "Alt+Enter", "--fps 60"}) {
+    EXPECT_NE(help.out.find(told), std::string::npos) << told;
+  }
   Outcome version = RunProgram({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(version.out.starts_with("particles "));
+  EXPECT_EQ(version.out, "particles " PARTICLES_VERSION "\n");
+  // The short forms, as GNU programs have them.
+  EXPECT_EQ(RunProgram({"-h"}).out, help.out);
+  EXPECT_EQ(RunProgram({"-V"}).out, version.out);
 }
 
 TEST(CommandLine, WithoutADisplayTheFirstPixelEndsTheRun) {

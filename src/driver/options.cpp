@@ -12,6 +12,8 @@ const char kUsage[] =
     "Snow, fireworks, fountains and a swirl on a 640x480, 16-colour screen.\n"
     "\n"
     "Keys: s snow, f fireworks, u fountains, a swirl (each toggles); Esc quits.\n"
+    "In the window Alt+Enter toggles full screen. Unpaced it runs as fast as the\n"
+    "machine goes; --fps 60 shows it at the pace it was made for.\n"
     "\n"
     "Options:\n"
     "  --display KIND   auto (default), window, terminal or headless\n"
@@ -25,8 +27,8 @@ const char kUsage[] =
     "  --record FILE.gif     record the run as an animated GIF\n"
     "  --record-every K      one GIF frame for every K frames (default 2)\n"
     "  --save-run FILE  write the options that replay this run exactly\n"
-    "  --help           show this help and exit\n"
-    "  --version        show the version and exit\n"
+    "  -h, --help       show this help and exit\n"
+    "  -V, --version    show the version and exit\n"
     "\n"
     "Exit status: 0 after Esc or --frames, 1 when no display opens, 2 for bad\n"
     "arguments, 3 when an output file cannot be written, 203 when memory runs\n"
@@ -196,11 +198,11 @@ bool ParseKeyList(std::string_view text, std::vector<ScriptedKey>& keys, std::st
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
-    if (argument == "--help") {
+    if (argument == "--help" || argument == "-h") {
       options.help = true;
       continue;
     }
-    if (argument == "--version") {
+    if (argument == "--version" || argument == "-V") {
       options.version = true;
       continue;
     }

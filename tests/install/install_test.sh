@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# `cmake --install` into a fresh prefix puts every file where programs'
+# files are found, and the installed program runs.
+#   install_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+for file in bin/particles share/man/man6/particles.6 share/applications/particles.desktop \
+  share/bash-completion/completions/particles share/doc/particles/copyright \
+  share/doc/particles/changelog.gz; do
+  [ -s "$prefix/$file" ] || fail "missing $file"
+done
+[ -x "$prefix/bin/particles" ] || fail "bin/particles is not executable"
+for size in 48 128 256; do
+  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/particles.png
+  [ "$(identify -format '%wx%h' "$icon" 2>&1)" = "${size}x${size}" ] || fail "icon $icon is not ${size}x${size}"
+done
+desktop-file-validate "$prefix/share/applications/particles.desktop" || fail "desktop entry"
+MANPATH=$prefix/share/man man -w 6 particles >/dev/null || fail "man -w does not find the page"
+
+work=$(mktemp -d)
+"$prefix/bin/particles" --display headless --seed 7 --frames 50 --dump "$work/screen.png" >/dev/null ||
+  fail "the installed program did not run"
+"$build/particles" --display headless --seed 7 --frames 50 --dump "$work/built.png" >/dev/null
+cmp -s "$work/screen.png" "$work/built.png" || fail "the installed program draws another screen"
+rm -rf "$work"
+[ $failed -eq 0 ] && echo "install: $(find "$prefix" -type f | wc -l) files in place"
+exit $failed
