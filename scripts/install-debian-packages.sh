@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program needs to build and run; with
-# --tests also those its tests need, with --web those of the web page.
-#   scripts/install-debian-packages.sh [--tests] [--web]
+# --package those that `cpack -G DEB` needs, with --tests also those its
+# tests and the package's checks need, with --web those of the web page.
+#   scripts/install-debian-packages.sh [--package] [--tests] [--web]
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libncurses-dev libgif-dev imagemagick)
+package_tools=(dpkg-dev file)
 for option in "$@"; do
   case "$option" in
-    --tests) packages+=(libgtest-dev libbenchmark-dev python3 xvfb xauth libxtst-dev tmux) ;;
+    --package) packages+=("${package_tools[@]}") ;;
+    --tests)
+      packages+=(libgtest-dev libbenchmark-dev python3 xvfb xauth libxtst-dev tmux)
+      packages+=("${package_tools[@]}" lintian desktop-file-utils man-db mandoc groff-base bash-completion)
+      ;;
     --web) packages+=(emscripten nodejs npm chromium) ;;
-    *) echo "usage: $0 [--tests] [--web]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--package] [--tests] [--web]" >&2; exit 2 ;;
   esac
 done
 
