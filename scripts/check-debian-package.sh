@@ -14,19 +14,19 @@ apt=(apt-get -o DPkg::Lock::Timeout=900 -y -qq)
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 export DEBIAN_FRONTEND=noninteractive
-# Where a user's login shell finds games (/etc/login.defs); root's has no /usr/games.
-export PATH=$PATH:/usr/games
 
 echo "lintian:"
 lintian --fail-on error "$deb" || fail "lintian reports an error"
 
 "${apt[@]}" install --reinstall "$deb" >/dev/null
-[ "$(particles --version)" = "particles $version" ] || fail "particles --version says '$(particles --version)', the package is $version"
+# The package's own program, whatever else on PATH has the name.
+particles=$(dpkg -L particles | grep -E '/(bin|games)/particles$')
+[ "$("$particles" --version)" = "particles $version" ] || fail "$particles --version says '$("$particles" --version)', the package is $version"
 man -w 6 particles >/dev/null || fail "man -w 6 particles finds no page"
 desktop-file-validate /usr/share/applications/particles.desktop || fail "the installed desktop entry is not valid"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-particles --display headless --seed 7 --frames 300 --dump "$work/installed.png" >/dev/null ||
+"$particles" --display headless --seed 7 --frames 300 --dump "$work/installed.png" >/dev/null ||
   fail "the installed program's headless run failed"
 "$build/particles" --display headless --seed 7 --frames 300 --dump "$work/built.png" >/dev/null
 cmp -s "$work/installed.png" "$work/built.png" || fail "the installed program draws another screen than the built one"
