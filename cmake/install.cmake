@@ -32,6 +32,14 @@ foreach(size IN LISTS PARTICLES_ICON_SIZES)
     VERBATIM)
   list(APPEND iconFiles ${icon})
 endforeach()
+set(icon ${CMAKE_BINARY_DIR}/icons/scalable/apps/particles.svg)
+add_custom_command(OUTPUT ${icon}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/scalable/apps
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/make-svg-icon.sh $<TARGET_FILE:particles> ${icon}
+  DEPENDS particles scripts/make-icon.sh scripts/make-svg-icon.sh
+  COMMENT "Drawing the scalable icon"
+  VERBATIM)
+list(APPEND iconFiles ${icon})
 add_custom_target(installed_files ALL DEPENDS ${iconFiles} ${CMAKE_BINARY_DIR}/changelog.gz)
 
 install(TARGETS particles RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

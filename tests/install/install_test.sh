@@ -20,10 +20,17 @@ for size in 48 128 256; do
   icon=$prefix/share/icons/hicolor/${size}x${size}/apps/particles.png
   [ "$(identify -format '%wx%h' "$icon" 2>&1)" = "${size}x${size}" ] || fail "icon $icon is not ${size}x${size}"
 done
+# The scalable icon is the same picture: drawn at 64 px it is the 256 px
+# icon's every fourth pixel.
+icons=$prefix/share/icons/hicolor
+work=$(mktemp -d)
+convert "$icons/scalable/apps/particles.svg" "PNG24:$work/svg.png" &&
+  convert "$icons/256x256/apps/particles.png" -sample 64x64 "PNG24:$work/png.png" &&
+  [ "$(compare -metric AE "$work/svg.png" "$work/png.png" null: 2>&1)" = 0 ] ||
+  fail "the scalable icon differs from the PNG icons"
 desktop-file-validate "$prefix/share/applications/particles.desktop" || fail "desktop entry"
 MANPATH=$prefix/share/man man -w 6 particles >/dev/null || fail "man -w does not find the page"
 
-work=$(mktemp -d)
 "$prefix/bin/particles" --display headless --seed 7 --frames 50 --dump "$work/screen.png" >/dev/null ||
   fail "the installed program did not run"
 "$build/particles" --display headless --seed 7 --frames 50 --dump "$work/built.png" >/dev/null

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Makes the program's scalable icon: the 64-pixel square of the PNG icons
+# (scripts/make-icon.sh), one square of the SVG for every lit pixel on
+# black, drawn with crisp edges so that it scales as sharply as the
+# nearest-pixel PNGs.
+#   scripts/make-svg-icon.sh PARTICLES_BINARY OUT.svg
+set -euo pipefail
+if [ $# -ne 2 ]; then
+  echo "usage: $0 PARTICLES_BINARY OUT.svg" >&2
+  exit 2
+fi
+binary=$1 out=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$(dirname "$0")/make-icon.sh" "$binary" 64 "$work/icon.png"
+{
+  echo '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64" shape-rendering="crispEdges">'
+  echo '<rect width="64" height="64" fill="#000000"/>'
+  # ImageMagick's pixel list: "X,Y: (R,G,B)  #RRGGBB  name".
+  convert "$work/icon.png" txt:- | awk -F'[,: ]+' '
+    /^#/ { next }
+    $0 !~ / #000000 / {
+      match($0, /#[0-9A-Fa-f]+/)
+      printf "<rect x=\"%d\" y=\"%d\" width=\"1\" height=\"1\" fill=\"%s\"/>\n", $1, $2, substr($0, RSTART, RLENGTH)
+    }'
+  echo '</svg>'
+} >"$work/icon.svg"
+mv "$work/icon.svg" "$out"
