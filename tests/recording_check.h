@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,12 +39,16 @@ inline std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// Plays the recording against the same run made here: each GIF frame must
-// show, for every `every` frames its delay stands for, the screen at the
-// end of the next frame that is due (a multiple of `every`, or the last).
-// Returns the number of GIF frames the delays add up to.
+// Plays the recording against the same run made here. Each GIF frame must
+// show the screen at the end of a frame that is due (a multiple of `every`,
+// or the last), in order, the last GIF frame the screen the run ended on.
+// A due frame may go without a picture of its own only when it changes
+// nothing or, where `pictureEveryDue` is false (a pace too fast for
+// pictures 2 hundredths apart), when it comes too soon. Returns the number
+// of due frames played.
 inline int ExpectRecordingMatches(const std::string& path, uint32_t seed, int32_t frames,
-                                  int32_t every, const std::vector<ScriptedKey>& keys) {
+                                  int32_t every, const std::vector<ScriptedKey>& keys,
+                                  bool pictureEveryDue = true) {
   GifPlayer player(path);
   EXPECT_TRUE(player.ok()) << path;
   if (!player.ok()) {
@@ -53,26 +59,52 @@ inline int ExpectRecordingMatches(const std::string& path, uint32_t seed, int32_
   e.s.platform.script = keys;
   e.s.platform.frameLimit = frames;
   StopReason reason = StopReason::None;
-  int slots = 0;
-  for (int delay = 0; player.Next(delay);) {
-    EXPECT_TRUE(delay >= GifRecorder::kFrameDelay && delay % GifRecorder::kFrameDelay == 0)
-        << "delay " << delay;
-    for (int k = 0; k < delay / GifRecorder::kFrameDelay; ++k, ++slots) {
+  auto shown = std::make_unique<Screen>();  // the screen of the last picture
+  auto unchanged = [&] {
+    return std::memcmp(shown->pixels, e.s.platform.screen.pixels, sizeof shown->pixels) == 0;
+  };
+  auto nextDue = [&] {
+    do {
+      reason = StepFrame(e.s);
+    } while (reason == StopReason::None && e.s.frameCount % every != 0);
+  };
+  int due = 0;
+  for (int image = 0, delay = 0; player.Next(delay); ++image) {
+    EXPECT_GE(delay, GifRecorder::kMinDelay) << "GIF frame " << image;
+    for (;;) {
       if (reason != StopReason::None) {
-        ADD_FAILURE() << "the recording goes on after the run ended at " << e.s.frameCount;
-        return slots;
+        ADD_FAILURE() << "GIF frame " << image << " comes after the run ended at "
+                      << e.s.frameCount;
+        return due;
       }
-      do {
-        reason = StepFrame(e.s);
-      } while (reason == StopReason::None && e.s.frameCount % every != 0);
-      std::string difference = player.FirstDifference(e.s.platform.screen);
-      if (!difference.empty()) {
-        ADD_FAILURE() << "GIF frame " << slots << ", run frame " << e.s.frameCount << " at "
-                      << difference;
-        return slots;
+      nextDue();
+      ++due;
+      if (player.FirstDifference(e.s.platform.screen).empty()) {
+        break;
+      }
+      if (pictureEveryDue && !unchanged()) {
+        ADD_FAILURE() << "GIF frame " << image << ", run frame " << e.s.frameCount << " at "
+                      << player.FirstDifference(e.s.platform.screen);
+        return due;
       }
     }
+    std::memcpy(shown->pixels, e.s.platform.screen.pixels, sizeof shown->pixels);
   }
-  EXPECT_NE(reason, StopReason::None) << "the recording ends at frame " << e.s.frameCount;
-  return slots;
+  // Frames after the last picture may only leave it as it is.
+  while (reason == StopReason::None) {
+    nextDue();
+    ++due;
+    EXPECT_TRUE(unchanged()) << "the recording ends before run frame " << e.s.frameCount;
+  }
+  return due;
+}
+
+// The delays of a recording, in hundredths of a second.
+inline std::vector<int> RecordingDelays(const std::string& path) {
+  GifPlayer player(path);
+  std::vector<int> delays;
+  for (int delay = 0; player.ok() && player.Next(delay);) {
+    delays.push_back(delay);
+  }
+  return delays;
 }

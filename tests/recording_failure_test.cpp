@@ -121,5 +121,6 @@ TEST(RecordingFailure, InterruptedRunLeavesACompleteRecording) {
   ASSERT_TRUE(std::regex_match(line, match, std::regex("--seed 8 --frames ([0-9]+)\n"))) << line;
   int frames = std::stoi(match[1]);
   EXPECT_GT(frames, 10);
-  EXPECT_EQ(ExpectRecordingMatches(gif, 8, frames, 2, {}), frames / 2 + frames % 2);
+  // 2 frames at 200 a second are 1/100 s: a picture every other due frame.
+  EXPECT_EQ(ExpectRecordingMatches(gif, 8, frames, 2, {}, false), frames / 2 + frames % 2);
 }

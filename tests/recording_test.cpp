@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <random>
 
 #include "driver/options.h"
@@ -67,6 +68,54 @@ TEST(Recording, DecodesToTheScreensOfTheRun) {
   }
 }
 
+// GIF frames play at the pace of a watched run: 60 frames a second unless
+// --fps says otherwise, the rounding to hundredths never adding up.
+TEST(GifRecorder, PlaysAtThePaceOfAWatchedRun) {
+  struct Case {
+    int32_t every, pace, frames;
+    std::vector<int> firstDelays;
+    int slack;  // how far the sum may be from frames / pace
+  };
+  const std::vector<Case> cases = {
+      {2, 60, 600, {3, 3, 4, 3, 3, 4}, 0},
+      {2, 25, 100, {8, 8, 8}, 0},
+      {3, 7, 99, {42, 43, 43}, 0},
+      // Faster than pictures 2 hundredths apart: some due screens are left
+      // out, and the end may be late by the shortest delay twice.
+      {1, 60, 600, {3, 2, 3, 2}, 2 * GifRecorder::kMinDelay},
+      {1, 1000, 3000, {2, 2, 2}, 2 * GifRecorder::kMinDelay},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("every " + std::to_string(c.every) + ", pace " + std::to_string(c.pace));
+    std::string path = TemporaryFolder() + "/paced.gif";
+    auto screen = std::make_unique<Screen>();
+    GifRecorder recorder;
+    std::string error;
+    ASSERT_TRUE(recorder.Open(path, c.every, c.pace, error)) << error;
+    for (int32_t frame = 1; frame <= c.frames; ++frame) {
+      screen->pixels[frame / kScreenWidth % kScreenHeight][frame % kScreenWidth] ^= 15;
+      recorder.FrameEnded(frame, *screen);
+    }
+    ASSERT_TRUE(recorder.Finish(*screen, c.frames, error)) << error;
+    std::vector<int> delays = RecordingDelays(path);
+    ASSERT_GE(delays.size(), c.firstDelays.size());
+    EXPECT_EQ(std::vector<int>(delays.begin(), delays.begin() + c.firstDelays.size()), c.firstDelays);
+    EXPECT_GE(*std::min_element(delays.begin(), delays.end()), GifRecorder::kMinDelay);
+    int sum = std::accumulate(delays.begin(), delays.end(), 0);
+    EXPECT_LE(std::abs(sum - c.frames * 100 / c.pace), c.slack) << sum;
+  }
+}
+
+TEST(Recording, PlaysAt60FramesASecondOrAtTheFpsGiven) {
+  std::string folder = TemporaryFolder();
+  ASSERT_EQ(RunProgram(RecordArgs(1, 12, 2, "", folder + "/60.gif")).status, 0);
+  EXPECT_EQ(RecordingDelays(folder + "/60.gif"), (std::vector<int>{3, 3, 4, 3, 3, 4}));
+  std::vector<std::string> args = RecordArgs(1, 20, 1, "", folder + "/25.gif");
+  args.insert(args.end(), {"--fps", "25"});
+  ASSERT_EQ(RunProgram(args).status, 0);
+  EXPECT_EQ(RecordingDelays(folder + "/25.gif"), std::vector<int>(20, 4));
+}
+
 TEST(Recording, IsALoopingGif89aInTheScreenPalette) {
   std::string folder = TemporaryFolder();
   std::string path = folder + "/run.gif";
@@ -98,7 +147,7 @@ TEST(Recording, IsALoopingGif89aInTheScreenPalette) {
   // transparent, not from the background colour.
   int delay = 0;
   ASSERT_TRUE(player.Next(delay));
-  EXPECT_EQ(delay, 2);
+  EXPECT_EQ(delay, 3);  // 2 frames at 60 a second
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       ASSERT_NE(player.At(x, y), GifPlayer::kUncovered) << x << "," << y;
@@ -228,7 +277,7 @@ TEST(GifRecorder, StoresChangedRectanglesWithTransparencyAndLongerDelays) {
   {
     GifRecorder recorder;
     std::string error;
-    ASSERT_TRUE(recorder.Open(path, 1, error)) << error;
+    ASSERT_TRUE(recorder.Open(path, 1, 50, error)) << error;  // 2 hundredths a frame
     recorder.FrameEnded(1, *a);
     recorder.FrameEnded(2, *b);
     recorder.FrameEnded(3, *b);

@@ -30,9 +30,11 @@ GifRecorder::GifRecorder() = default;
 
 GifRecorder::~GifRecorder() { Close(); }
 
-bool GifRecorder::Open(const std::string& path, int32_t every, std::string& error) {
+bool GifRecorder::Open(const std::string& path, int32_t every, int32_t pace,
+                       std::string& error) {
   path_ = path;
   every_ = every;
+  pace_ = pace > 0 ? pace : kDefaultPace;
   if (!file_.Begin(path, error)) {
     return false;
   }
@@ -55,7 +57,7 @@ bool GifRecorder::Open(const std::string& path, int32_t every, std::string& erro
 
 void GifRecorder::FrameEnded(int32_t frame, const Screen& screen) {
   if (gif_ != nullptr && !Failed() && frame % every_ == 0) {
-    Store(screen, frame);
+    Store(screen, frame, false);
   }
 }
 
@@ -64,10 +66,11 @@ bool GifRecorder::Finish(const Screen& finalScreen, int32_t finalFrame, std::str
     return true;
   }
   if (!Failed() && finalFrame != lastStored_ && finalFrame > 0) {
-    Store(finalScreen, finalFrame);
+    Store(finalScreen, finalFrame, true);
   }
   if (!Failed() && hasPending_) {
-    WritePending();
+    // The last picture shows as long as any other before the loop starts again.
+    WritePending(int64_t{lastStored_} + every_);
   }
   Close();
   if (Failed()) {
@@ -124,31 +127,42 @@ bool GifRecorder::WriteHeader() {
   return !Failed();
 }
 
-void GifRecorder::Store(const Screen& screen, int32_t frame) {
+void GifRecorder::Store(const Screen& screen, int32_t frame, bool last) {
+  if (firstFrame_ < 0) {
+    firstFrame_ = frame;
+  }
+  if (hasPending_ && !last && Hundredths(frame) - Hundredths(pendingFrame_) < kMinDelay) {
+    return;  // too soon for a picture of its own: the final screen is stored all the same
+  }
   lastStored_ = frame;
   if (!encoder_->FindChanges(screen)) {
-    if (pendingDelay_ + kFrameDelay <= kMaxDelay) {
-      pendingDelay_ += kFrameDelay;
-      return;
+    if (Hundredths(int64_t{frame} + every_) - Hundredths(pendingFrame_) <= kMaxDelay) {
+      return;  // the picture before shows on
     }
-    // The delay field is full: go on with an image that changes nothing.
-    WritePending();
+    // The delay field would overflow: go on with an image that changes nothing.
+    WritePending(frame);
     encoder_->EncodeNothing(pending_);
   } else {
     if (hasPending_) {
-      WritePending();
+      WritePending(frame);
     }
     encoder_->Encode(screen, pending_);
   }
   hasPending_ = true;
-  pendingDelay_ = kFrameDelay;
+  pendingFrame_ = frame;
 }
 
-// Each image leaves the picture in place for the next one to draw over.
-void GifRecorder::WritePending() {
+int64_t GifRecorder::Hundredths(int64_t frame) const {
+  return (frame - firstFrame_) * 100 / pace_;
+}
+
+// Each image leaves the picture in place for the next one to draw over; it
+// shows until frame `until` is due.
+void GifRecorder::WritePending(int64_t until) {
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
-  control.DelayTime = pendingDelay_;
+  control.DelayTime = static_cast<int>(
+      std::clamp<int64_t>(Hundredths(until) - Hundredths(pendingFrame_), kMinDelay, kMaxDelay));
   control.TransparentColor = pending_.transparent ? kGifTransparent : NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   size_t length = EGifGCBToExtension(&control, extension);

@@ -31,7 +31,8 @@ bool RunOutputs::CheckTargets(std::string& error) const {
 bool RunOutputs::Open(const Platform& platform, std::string& error) {
   if (!request_.recordPath.empty()) {
     recorder_ = std::make_unique<GifRecorder>();
-    if (!recorder_->Open(request_.recordPath, request_.recordEvery, error)) {
+    if (!recorder_->Open(request_.recordPath, request_.recordEvery,
+                         static_cast<int32_t>(platform.pace), error)) {
       recorder_.reset();
       return false;
     }
