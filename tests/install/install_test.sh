@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # `cmake --install` into a fresh prefix puts every file where programs'
 # files are found, and the installed program runs.
-#   install_test.sh BUILD_DIR
+#   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$1
+build=$1 source=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -16,6 +16,10 @@ for file in bin/particles share/man/man6/particles.6 share/applications/particle
   [ -s "$prefix/$file" ] || fail "missing $file"
 done
 [ -x "$prefix/bin/particles" ] || fail "bin/particles is not executable"
+if [ -f "$source/data/xscreensaver/particles.xml" ]; then
+  cmp -s "$source/data/xscreensaver/particles.xml" "$prefix/share/xscreensaver/config/particles.xml" ||
+    fail "the xscreensaver settings are not installed"
+fi
 for size in 48 128 256; do
   icon=$prefix/share/icons/hicolor/${size}x${size}/apps/particles.png
   [ "$(identify -format '%wx%h' "$icon" 2>&1)" = "${size}x${size}" ] || fail "icon $icon is not ${size}x${size}"
