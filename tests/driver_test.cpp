@@ -104,10 +104,10 @@ TEST(FrameLoop, TheScriptOutlastsAFullKeyBuffer) {
 
 TEST(ExitReport, FrameRateIsFramesOverRoundedWholeSeconds) {
   struct Case {
-    int32_t frames;
+    int64_t frames;
     uint32_t start;
     uint32_t end;
-    int32_t figure;
+    int64_t figure;
   };
   const Case cases[] = {
       {1000, 0, 50, 333},             // 2.75 s round to 3
@@ -120,8 +120,31 @@ TEST(ExitReport, FrameRateIsFramesOverRoundedWholeSeconds) {
       {182000, 0, 32760, 101},        // 1800 s
       {3600000, 0, 65520, 1000},      // an hour: beyond 16 bits
       {3600000, 0x0000FFF0, 0x0001FFE0, 1000},
+      {int64_t{1} << 33, 0, 182, 858993459},              // 2^33 frames in 10 s
+      {int64_t{3} << 40, 0, 18200, 3298534883},            // 1000 s, past 2^31 a second
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FrameRateFigure(c.frames, c.start, c.end), c.figure) << c.start << ".." << c.end;
   }
+}
+
+// A run goes on past 2^31 frames: the count, the frame limit and the
+// scripted keys' frames all hold such numbers. Started near the limit so
+// that the test need not run two billion frames.
+TEST(FrameLoop, CountsPastThirtyTwoBits) {
+  constexpr int64_t kStart = (int64_t{1} << 31) - 2;
+  Engine e(5);
+  e.s.frameCount = kStart;
+  e.s.platform.frameLimit = kStart + 4;
+  e.s.platform.script = {{kStart + 3, 's'}};
+  StopReason reason = StopReason::None;
+  int steps = 0;
+  while (reason == StopReason::None && steps < 10) {
+    reason = StepFrame(e.s);
+    ++steps;
+    EXPECT_EQ(e.s.frameCount, kStart + steps);
+    EXPECT_EQ(e.s.snowOn, e.s.frameCount < kStart + 3) << e.s.frameCount;
+  }
+  EXPECT_EQ(reason, StopReason::FrameLimit);
+  EXPECT_EQ(e.s.frameCount, (int64_t{1} << 31) + 2);
 }

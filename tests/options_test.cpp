@@ -14,6 +14,9 @@ TEST(KeyList, ParsesCharactersNamesAndCodesInFrameOrder) {
       {"5::,5:#,5:S", {{5, ':'}, {5, '#'}, {5, 'S'}}},
       {"9:#255,7: ", {{7, ' '}, {9, 255}}},
       {"2147483647:a", {{2147483647, 'a'}}},
+      // Past 32 bits: a run may go on for any number of frames.
+      {"2147483648:s,4294967296:f", {{int64_t{1} << 31, 's'}, {int64_t{1} << 32, 'f'}}},
+      {"9223372036854775807:a", {{INT64_MAX, 'a'}}},
   };
   for (const Case& c : cases) {
     std::vector<ScriptedKey> keys;
@@ -25,7 +28,7 @@ TEST(KeyList, ParsesCharactersNamesAndCodesInFrameOrder) {
 
 TEST(KeyList, RejectsMalformedItemsNamingThem) {
   for (const char* text : {"s", "0:s", "-1:s", "x:s", "1:", "1:ab", "1:#256", "1:#-1", "1:#x",
-                           "1:s,", ",1:s", "1:s,,2:f", "2147483648:s", "1:esc"}) {
+                           "1:s,", ",1:s", "1:s,,2:f", "9223372036854775808:s", "1:esc"}) {
     std::vector<ScriptedKey> keys;
     std::string error;
     EXPECT_FALSE(ParseKeyList(text, keys, error)) << text;
@@ -46,6 +49,17 @@ TEST(Options, TakeValuesSeparatelyOrAfterAnEqualsSign) {
   EXPECT_EQ(options.keys, (std::vector<ScriptedKey>{{3, 's'}}));
   EXPECT_EQ(options.dumpPath, "x.png");
   EXPECT_EQ(options.fps, 60);
+}
+
+TEST(Options, FrameLimitsPastThirtyTwoBits) {
+  for (int64_t frames : {int64_t{1} << 31, int64_t{5} << 40, INT64_MAX}) {
+    std::string text = std::to_string(frames);
+    const char* argv[] = {"particles", "--frames", text.c_str()};
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(3, argv, options, error)) << error;
+    EXPECT_EQ(options.frames, frames);
+  }
 }
 
 TEST(Options, WithNoArgumentsTheProgramRunsAsAlways) {

@@ -65,6 +65,34 @@ TEST(ProgressBar, QuietAtFirstThenAFewTimesASecondThenCleared) {
   close(pipeEnds[1]);
 }
 
+// Counts past 32 bits show as they are, and the bar fills in proportion.
+TEST(ProgressBar, DrawsCountsPastThirtyTwoBits) {
+  struct Case {
+    int64_t total;
+    int64_t done;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {int64_t{1} << 32, int64_t{1} << 31,
+       "[###############...............] 2147483648/4294967296 frames"},
+      {INT64_MAX, INT64_MAX, "[##############################] 9223372036854775807/9223372036854775807"},
+      {int64_t{3} << 40, int64_t{1} << 40, "[##########....................] 1099511627776/"},
+  };
+  for (const Case& c : cases) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_NONBLOCK), 0);
+    ProgressBar bar;
+    fakeNow = 0;
+    bar.Start(c.total, pipeEnds[1], FakeClock);
+    fakeNow = 1000 * kMs;
+    bar.Update(c.done);
+    std::string line = Drain(pipeEnds[0]);
+    EXPECT_NE(line.find(c.shown), std::string::npos) << line;
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+  }
+}
+
 // With stderr on a terminal a long recording shows the bar, and ends with
 // the line cleared; everything else stays quiet (the other tests run with
 // stderr in a file and expect it empty).

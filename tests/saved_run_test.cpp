@@ -36,6 +36,8 @@ TEST(RunLine, WritesEveryKeySafelyForTheShell) {
             "--seed 4 --frames 30 --keys "
             "5:s,9:#27,12:#44,13:#32,14:#0,15:#200,16:#35,17:A,18:7,19:#39,20:#34,21:#42\n");
   EXPECT_EQ(RunLine(4294967295u, 1, {}), "--seed 4294967295 --frames 1\n");
+  EXPECT_EQ(RunLine(1, int64_t{1} << 40, {{int64_t{1} << 33, 's'}}),
+            "--seed 1 --frames 1099511627776 --keys 8589934592:s\n");
 }
 
 TEST(RunLine, ReadsBackAsTheSameRunEvenWhenLong) {

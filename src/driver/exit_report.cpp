@@ -6,7 +6,7 @@ constexpr double kTicksPerSecond = 18.2;
 constexpr uint32_t kSixteenBitTicks = 32768;
 }  // namespace
 
-int32_t FrameRateFigure(int32_t frameCount, uint32_t startTickCount, uint32_t endTickCount) {
+int64_t FrameRateFigure(int64_t frameCount, uint32_t startTickCount, uint32_t endTickCount) {
   uint32_t elapsed = endTickCount - startTickCount;
   // The low 16 bits, read as a signed number, for every run they can time.
   auto elapsedTicks = static_cast<int16_t>(static_cast<uint16_t>(endTickCount) -

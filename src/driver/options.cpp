@@ -66,7 +66,7 @@ bool ParseNumber(std::string_view text, Number low, Number high, Number& value) 
   return true;
 }
 
-constexpr int32_t kMaxFrame = std::numeric_limits<int32_t>::max();
+constexpr int64_t kMaxFrame = std::numeric_limits<int64_t>::max();
 
 bool ParseKeyItem(std::string_view item, ScriptedKey& key, std::string& error) {
   auto fail = [&](const std::string& what) {
@@ -77,8 +77,8 @@ bool ParseKeyItem(std::string_view item, ScriptedKey& key, std::string& error) {
   if (colon == std::string_view::npos) {
     return fail("expected FRAME:KEY");
   }
-  if (!ParseNumber<int32_t>(item.substr(0, colon), 1, kMaxFrame, key.frame)) {
-    return fail("FRAME must be a whole number from 1 to 2147483647");
+  if (!ParseNumber<int64_t>(item.substr(0, colon), 1, kMaxFrame, key.frame)) {
+    return fail("FRAME must be a whole number from 1 to 9223372036854775807");
   }
   std::string_view name = item.substr(colon + 1);
   if (name.size() == 1) {
@@ -124,8 +124,8 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
            expect("a whole number from 0 to 4294967295");
   }
   if (name == "--frames") {
-    return ParseNumber<int32_t>(value, 1, kMaxFrame, options.frames) ||
-           expect("a whole number from 1 to 2147483647");
+    return ParseNumber<int64_t>(value, 1, kMaxFrame, options.frames) ||
+           expect("a whole number from 1 to 9223372036854775807");
   }
   if (name == "--keys") {
     // Lists add up: a saved run too long for one argument comes as several.

@@ -13,7 +13,7 @@ struct Options {
   DisplaySettings displaySettings;
   bool seedGiven = false;
   uint32_t seed = 0;
-  int32_t frames = 0;  // 0: until Esc
+  int64_t frames = 0;  // 0: until Esc
   std::vector<ScriptedKey> keys;
   std::string dumpPath;
   int32_t fps = 0;  // 0: unpaced

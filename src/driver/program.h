@@ -26,7 +26,7 @@ StopReason StepFrame(State& s);
 // the running time in whole seconds, the seconds rounded first. A run too
 // short to round to a second counts as one second; a run of 32768 ticks or
 // more is timed by the whole tick count, which 16 bits cannot hold.
-int32_t FrameRateFigure(int32_t frameCount, uint32_t startTickCount, uint32_t endTickCount);
+int64_t FrameRateFigure(int64_t frameCount, uint32_t startTickCount, uint32_t endTickCount);
 
 // Exit, first half: the running time is taken.
 void StopClock(State& s);

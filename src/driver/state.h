@@ -25,7 +25,7 @@ struct State {
   bool fountainsOn;
   bool swirlOn;
 
-  int32_t frameCount;
+  int64_t frameCount;  // a run may go on for any number of frames
   uint16_t startTicks;    // low 16 bits of the tick count when the loop began
   int16_t elapsedTicks;   // computed at exit
   uint32_t startTickCount;  // the whole count, for runs too long for 16 bits

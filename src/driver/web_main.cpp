@@ -35,14 +35,14 @@ constexpr size_t kMaxLoggedKeys = 10000;
 class KeyLog final : public FrameObserver {
  public:
   KeyLog() { keys_.reserve(kMaxLoggedKeys); }
-  void KeyRead(int32_t frame, uint8_t code) override {
+  void KeyRead(int64_t frame, uint8_t code) override {
     if (keys_.size() < kMaxLoggedKeys) {
       keys_.push_back({frame, code});
     } else {
       complete_ = false;
     }
   }
-  void FrameEnded(int32_t, const Screen&) override {}
+  void FrameEnded(int64_t, const Screen&) override {}
   void Clear() {
     keys_.clear();
     complete_ = true;
@@ -198,10 +198,14 @@ EMSCRIPTEN_KEEPALIVE void particles_set_pace(int fps) { session.pacer.SetPace(fp
 EMSCRIPTEN_KEEPALIVE int particles_pace() { return static_cast<int>(session.pacer.pace()); }
 EMSCRIPTEN_KEEPALIVE int particles_running() { return session.running ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE uint32_t particles_browser_frames() { return session.browserFrames; }
-EMSCRIPTEN_KEEPALIVE int32_t particles_frame_limit() { return session.options.frames; }
+// Frame numbers go to the page as doubles: a JavaScript number holds them
+// exactly up to 2^53.
+EMSCRIPTEN_KEEPALIVE double particles_frame_limit() {
+  return static_cast<double>(session.options.frames);
+}
 
-EMSCRIPTEN_KEEPALIVE int32_t particles_frame() {
-  return session.state ? session.state->frameCount : 0;
+EMSCRIPTEN_KEEPALIVE double particles_frame() {
+  return session.state ? static_cast<double>(session.state->frameCount) : 0;
 }
 
 // The four effect switches: snow 1, fireworks 2, fountains 4, swirl 8.

@@ -7,7 +7,7 @@
 
 void ConsoleWrite(const char* text) { std::fputs(text, stdout); }
 
-void ConsoleWriteInteger(int32_t value) { std::printf("%d", static_cast<int>(value)); }
+void ConsoleWriteInteger(int64_t value) { std::printf("%lld", static_cast<long long>(value)); }
 
 void ConsoleEndLine() {
   std::fputc('\n', stdout);

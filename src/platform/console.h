@@ -4,7 +4,7 @@
 // The text console, used once the display is closed (and for the two fatal
 // reports). Standard output, with the platform's own line end.
 void ConsoleWrite(const char* text);
-void ConsoleWriteInteger(int32_t value);
+void ConsoleWriteInteger(int64_t value);
 void ConsoleEndLine();
 
 // Ends the program with the given status, output flushed.

@@ -55,13 +55,13 @@ bool GifRecorder::Open(const std::string& path, int32_t every, int32_t pace,
   return true;
 }
 
-void GifRecorder::FrameEnded(int32_t frame, const Screen& screen) {
+void GifRecorder::FrameEnded(int64_t frame, const Screen& screen) {
   if (gif_ != nullptr && !Failed() && frame % every_ == 0) {
     Store(screen, frame, false);
   }
 }
 
-bool GifRecorder::Finish(const Screen& finalScreen, int32_t finalFrame, std::string& error) {
+bool GifRecorder::Finish(const Screen& finalScreen, int64_t finalFrame, std::string& error) {
   if (gif_ == nullptr) {
     return true;
   }
@@ -127,7 +127,7 @@ bool GifRecorder::WriteHeader() {
   return !Failed();
 }
 
-void GifRecorder::Store(const Screen& screen, int32_t frame, bool last) {
+void GifRecorder::Store(const Screen& screen, int64_t frame, bool last) {
   if (firstFrame_ < 0) {
     firstFrame_ = frame;
   }

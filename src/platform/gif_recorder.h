@@ -45,10 +45,10 @@ class GifRecorder {
   // A `pace` of 0 plays at kDefaultPace.
   bool Open(const std::string& path, int32_t every, int32_t pace, std::string& error);
   // After every frame: stores the screen when it is due. Never allocates.
-  void FrameEnded(int32_t frame, const Screen& screen);
+  void FrameEnded(int64_t frame, const Screen& screen);
   // Stores the final screen when it is not stored yet, ends the file and
   // puts it in place; false with `error` when the recording failed.
-  bool Finish(const Screen& finalScreen, int32_t finalFrame, std::string& error);
+  bool Finish(const Screen& finalScreen, int64_t finalFrame, std::string& error);
 
  private:
   static int Write(GifFileType* gif, const unsigned char* bytes, int count);
@@ -56,7 +56,7 @@ class GifRecorder {
   std::string FailureReason() const;
   void Check(int result);  // notes a giflib failure
   bool WriteHeader();
-  void Store(const Screen& screen, int32_t frame, bool last);
+  void Store(const Screen& screen, int64_t frame, bool last);
   int64_t Hundredths(int64_t frame) const;  // since the first picture
   void WritePending(int64_t until);
   void Close();
@@ -64,14 +64,14 @@ class GifRecorder {
   std::string path_;
   int32_t every_ = 1;
   int32_t pace_ = kDefaultPace;
-  int32_t firstFrame_ = -1;  // the first picture's frame; -1 before it
+  int64_t firstFrame_ = -1;  // the first picture's frame; -1 before it
   OutputFile file_;
   GifFileType* gif_ = nullptr;
   std::unique_ptr<GifFrameEncoder> encoder_;
   GifImage pending_;
   bool hasPending_ = false;
-  int32_t pendingFrame_ = 0;
-  int32_t lastStored_ = 0;
+  int64_t pendingFrame_ = 0;
+  int64_t lastStored_ = 0;
   int writeError_ = 0;  // errno of the first failed write
   int gifError_ = 0;    // giflib's code for any other failure
 };

@@ -68,7 +68,7 @@ void CloseDisplay(Platform& platform) {
   platform.screen.open = false;
 }
 
-void ServeFrame(Platform& platform, int32_t frame) {
+void ServeFrame(Platform& platform, int64_t frame) {
   // Scripted keys that do not fit yet wait their turn, in order.
   while (platform.scriptNext < platform.script.size() &&
          platform.script[platform.scriptNext].frame <= frame &&
@@ -80,7 +80,7 @@ void ServeFrame(Platform& platform, int32_t frame) {
   }
 }
 
-uint8_t ReadKey(Platform& platform, int32_t frame) {
+uint8_t ReadKey(Platform& platform, int64_t frame) {
   uint8_t code = ReadKeyCode(platform.keys);
   if (platform.observer != nullptr) {
     platform.observer->KeyRead(frame, code);
@@ -115,7 +115,7 @@ void Pace(Platform& platform) {
 
 }  // namespace
 
-StopReason EndFrame(Platform& platform, int32_t frame, bool escapeRead) {
+StopReason EndFrame(Platform& platform, int64_t frame, bool escapeRead) {
   if (platform.observer != nullptr) {
     platform.observer->FrameEnded(frame, platform.screen);
   }

@@ -13,7 +13,7 @@
 
 // A key the command line puts into the buffer before the poll of a frame.
 struct ScriptedKey {
-  int32_t frame;
+  int64_t frame;
   uint8_t code;
   bool operator==(const ScriptedKey&) const = default;
 };
@@ -25,8 +25,8 @@ enum class StopReason { None, Escape, FrameLimit, WindowClosed, Signal, DisplayL
 class FrameObserver {
  public:
   virtual ~FrameObserver() = default;
-  virtual void KeyRead(int32_t frame, uint8_t code) = 0;
-  virtual void FrameEnded(int32_t frame, const Screen& screen) = 0;
+  virtual void KeyRead(int64_t frame, uint8_t code) = 0;
+  virtual void FrameEnded(int64_t frame, const Screen& screen) = 0;
 };
 
 // The services the program runs on, and the session settings that the
@@ -47,7 +47,7 @@ struct Platform {
 
   std::vector<ScriptedKey> script;  // in frame order
   size_t scriptNext = 0;
-  int32_t frameLimit = 0;  // 0: run until Esc
+  int64_t frameLimit = 0;  // 0: run until Esc
   double pace = 0;         // frames a second; 0: unpaced
   uint64_t nextFrameDue = 0;
   FrameObserver* observer = nullptr;
@@ -68,11 +68,11 @@ void CloseDisplay(Platform& platform);
 
 // Between the frame's drawing and its keyboard poll: queues the scripted
 // keys of this frame and lets the device show the screen and take input.
-void ServeFrame(Platform& platform, int32_t frame);
+void ServeFrame(Platform& platform, int64_t frame);
 
 // Reads one key code for the program, telling the observer.
-uint8_t ReadKey(Platform& platform, int32_t frame);
+uint8_t ReadKey(Platform& platform, int64_t frame);
 
 // After the frame's keyboard poll: records, paces, and says whether the
 // run must stop and why.
-StopReason EndFrame(Platform& platform, int32_t frame, bool escapeRead);
+StopReason EndFrame(Platform& platform, int64_t frame, bool escapeRead);

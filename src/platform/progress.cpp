@@ -18,7 +18,7 @@ bool WriteAll(int descriptor, const char* text, size_t length) {
 
 }  // namespace
 
-void ProgressBar::Start(int32_t total, int descriptor, uint64_t (*now)()) {
+void ProgressBar::Start(int64_t total, int descriptor, uint64_t (*now)()) {
   descriptor_ = total > 0 ? descriptor : -1;
   total_ = total;
   now_ = now;
@@ -27,7 +27,7 @@ void ProgressBar::Start(int32_t total, int descriptor, uint64_t (*now)()) {
   drawnLength_ = 0;
 }
 
-void ProgressBar::Update(int32_t done) {
+void ProgressBar::Update(int64_t done) {
   if (descriptor_ < 0) {
     return;
   }
@@ -51,17 +51,18 @@ void ProgressBar::End() {
   drawnLength_ = 0;
 }
 
-void ProgressBar::Draw(int32_t done, uint64_t at) {
-  done = std::clamp(done, 0, total_);
+void ProgressBar::Draw(int64_t done, uint64_t at) {
+  done = std::clamp<int64_t>(done, 0, total_);
   char bar[kBarWidth + 1];
-  int filled = static_cast<int>(int64_t{done} * kBarWidth / total_);
+  // In floating point: done times the width may not fit in 64 bits.
+  int filled = std::min(kBarWidth, static_cast<int>(static_cast<double>(done) / total_ * kBarWidth));
   std::memset(bar, '#', filled);
   std::memset(bar + filled, '.', kBarWidth - filled);
   bar[kBarWidth] = '\0';
   uint64_t seconds = (at - start_) / 1'000'000'000u;
   char line[128];
-  int length = std::snprintf(line, sizeof line, "\rrecording [%s] %d/%d frames, %llu:%02llu elapsed",
-                             bar, static_cast<int>(done), static_cast<int>(total_),
+  int length = std::snprintf(line, sizeof line, "\rrecording [%s] %lld/%lld frames, %llu:%02llu elapsed",
+                             bar, static_cast<long long>(done), static_cast<long long>(total_),
                              static_cast<unsigned long long>(seconds / 60),
                              static_cast<unsigned long long>(seconds % 60));
   length = std::min<int>(length, sizeof line - 1);

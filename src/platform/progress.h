@@ -13,16 +13,16 @@ class ProgressBar {
   static constexpr uint64_t kRedrawNanoseconds = 250'000'000;
 
   // Starts a bar of `total` frames on `descriptor`, timed by `now`.
-  void Start(int32_t total, int descriptor, uint64_t (*now)());
-  void Update(int32_t done);
+  void Start(int64_t total, int descriptor, uint64_t (*now)());
+  void Update(int64_t done);
   // Clears the line, if anything was drawn.
   void End();
 
  private:
-  void Draw(int32_t done, uint64_t at);
+  void Draw(int64_t done, uint64_t at);
 
   int descriptor_ = -1;  // -1: not started
-  int32_t total_ = 0;
+  int64_t total_ = 0;
   uint64_t (*now_)() = nullptr;
   uint64_t start_ = 0;
   uint64_t nextDraw_ = 0;

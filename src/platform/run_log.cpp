@@ -25,7 +25,7 @@ void AppendKey(std::string& line, const ScriptedKey& key) {
 
 }  // namespace
 
-std::string RunLine(uint32_t seed, int32_t frames, const std::vector<ScriptedKey>& keys) {
+std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey>& keys) {
   std::string line = "--seed " + std::to_string(seed) + " --frames " + std::to_string(frames);
   size_t listStart = 0;
   for (size_t i = 0; i < keys.size(); ++i) {
@@ -43,7 +43,7 @@ std::string RunLine(uint32_t seed, int32_t frames, const std::vector<ScriptedKey
 
 void RunLog::Open() { keys_.reserve(kReservedKeys); }
 
-void RunLog::KeyRead(int32_t frame, uint8_t code) {
+void RunLog::KeyRead(int64_t frame, uint8_t code) {
   if (keys_.size() == kMaxKeys) {
     overflowed_ = true;
     return;
@@ -51,7 +51,7 @@ void RunLog::KeyRead(int32_t frame, uint8_t code) {
   keys_.push_back({frame, code});
 }
 
-bool RunLog::Save(const std::string& path, uint32_t seed, int32_t frames,
+bool RunLog::Save(const std::string& path, uint32_t seed, int64_t frames,
                   std::string& error) const {
   if (overflowed_) {
     error = path + ": the run read more than " + std::to_string(kMaxKeys) + " keys, too many to save";

@@ -24,9 +24,9 @@ class RunLog {
   static constexpr size_t kMaxKeys = size_t{1} << 20;
 
   void Open();
-  void KeyRead(int32_t frame, uint8_t code);
+  void KeyRead(int64_t frame, uint8_t code);
   // Writes the line to `path`, whole or not at all; false with `error`.
-  bool Save(const std::string& path, uint32_t seed, int32_t frames, std::string& error) const;
+  bool Save(const std::string& path, uint32_t seed, int64_t frames, std::string& error) const;
 
  private:
   std::vector<ScriptedKey> keys_;
@@ -37,4 +37,4 @@ class RunLog {
 // --keys options when long, since Linux refuses any single argument over
 // 128 KiB; keys that are not letters or digits are written #N, so the line
 // survives the shell's word splitting and globbing in `$(cat FILE)`.
-std::string RunLine(uint32_t seed, int32_t frames, const std::vector<ScriptedKey>& keys);
+std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey>& keys);

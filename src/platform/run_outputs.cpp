@@ -47,20 +47,20 @@ bool RunOutputs::Open(const Platform& platform, std::string& error) {
   return true;
 }
 
-void RunOutputs::KeyRead(int32_t frame, uint8_t code) {
+void RunOutputs::KeyRead(int64_t frame, uint8_t code) {
   if (open_ && !request_.saveRunPath.empty()) {
     log_.KeyRead(frame, code);
   }
 }
 
-void RunOutputs::FrameEnded(int32_t frame, const Screen& screen) {
+void RunOutputs::FrameEnded(int64_t frame, const Screen& screen) {
   if (recorder_ != nullptr) {
     recorder_->FrameEnded(frame, screen);
     progress_.Update(frame);
   }
 }
 
-bool RunOutputs::Finish(const Platform& platform, int32_t frames,
+bool RunOutputs::Finish(const Platform& platform, int64_t frames,
                         std::vector<std::string>& errors) {
   progress_.End();
   size_t before = errors.size();

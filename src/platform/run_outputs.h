@@ -28,12 +28,12 @@ class RunOutputs final : public FrameObserver {
   // that cannot start): opens the recording and the key log.
   bool Open(const Platform& platform, std::string& error);
 
-  void KeyRead(int32_t frame, uint8_t code) override;
-  void FrameEnded(int32_t frame, const Screen& screen) override;
+  void KeyRead(int64_t frame, uint8_t code) override;
+  void FrameEnded(int64_t frame, const Screen& screen) override;
 
   // After the loop: ends the recording with the final screen and saves the
   // run. False with one message a failure in `errors`.
-  bool Finish(const Platform& platform, int32_t frames, std::vector<std::string>& errors);
+  bool Finish(const Platform& platform, int64_t frames, std::vector<std::string>& errors);
 
  private:
   RunOutputRequest request_;
