@@ -4,7 +4,7 @@
 #include <regex>
 
 #include "engine_fixture.h"
-#include "platform/png_file.h"
+#include "platform/output/png_file.h"
 #include "run_program.h"
 
 namespace {

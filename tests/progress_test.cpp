@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/progress.h"
+#include "platform/output/progress.h"
 #include "recording_check.h"
 #include "run_program.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "engine_fixture.h"
-#include "platform/run_outputs.h"
+#include "platform/output/run_outputs.h"
 #include "run_program.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -11,7 +11,7 @@
 
 #include "engine_fixture.h"
 #include "gif_player.h"
-#include "platform/gif_recorder.h"
+#include "platform/output/gif_recorder.h"
 
 // The names in a folder, sorted.
 inline std::vector<std::string> FolderEntries(const std::string& folder) {

@@ -7,9 +7,9 @@
 #include <random>
 
 #include "driver/options.h"
-#include "platform/gif_frame_encoder.h"
-#include "platform/gif_lzw.h"
-#include "platform/png_file.h"
+#include "platform/output/gif_frame_encoder.h"
+#include "platform/output/gif_lzw.h"
+#include "platform/output/png_file.h"
 #include "recording_check.h"
 #include "run_program.h"
 

@@ -4,7 +4,7 @@
 #include <regex>
 
 #include "driver/options.h"
-#include "platform/run_log.h"
+#include "platform/output/run_log.h"
 #include "recording_check.h"
 #include "run_program.h"
 

@@ -7,9 +7,9 @@
 
 #include "driver/options.h"
 #include "driver/program.h"
-#include "platform/output_file.h"
-#include "platform/png_file.h"
-#include "platform/run_outputs.h"
+#include "platform/output/output_file.h"
+#include "platform/output/png_file.h"
+#include "platform/output/run_outputs.h"
 #include "platform/signals.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/png_file.h"
+#include "platform/output/png_file.h"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "platform/output_file.h"
+#include "platform/output/output_file.h"
 
 const uint32_t kPaletteRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                                   0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/gif_lzw.h"
+#include "platform/output/gif_lzw.h"
 #include "platform/screen.h"
 
 // A recording's palette: the 16 screen colours, then index 16, which an

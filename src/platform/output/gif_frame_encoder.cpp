@@ -1,4 +1,4 @@
-#include "platform/gif_frame_encoder.h"
+#include "platform/output/gif_frame_encoder.h"
 
 #include <algorithm>
 #include <cstring>

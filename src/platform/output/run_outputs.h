@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/gif_recorder.h"
+#include "platform/output/gif_recorder.h"
+#include "platform/output/progress.h"
+#include "platform/output/run_log.h"
 #include "platform/platform.h"
-#include "platform/progress.h"
-#include "platform/run_log.h"
 
 // What the command line asks to keep of a run.
 struct RunOutputRequest {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/gif_frame_encoder.h"
-#include "platform/output_file.h"
+#include "platform/output/gif_frame_encoder.h"
+#include "platform/output/output_file.h"
 #include "platform/screen.h"
 
 struct GifFileType;

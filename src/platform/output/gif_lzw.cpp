@@ -1,4 +1,4 @@
-#include "platform/gif_lzw.h"
+#include "platform/output/gif_lzw.h"
 
 void GifLzwEncoder::Begin(int minCodeSize, uint8_t* out) {
   minCodeSize_ = minCodeSize;

@@ -1,10 +1,10 @@
-#include "platform/run_log.h"
+#include "platform/output/run_log.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/output_file.h"
+#include "platform/output/output_file.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "platform/run_outputs.h"
+#include "platform/output/run_outputs.h"
 
 #include <unistd.h>
 
 #include <string_view>
 
-#include "platform/output_file.h"
+#include "platform/output/output_file.h"
 
 namespace {
 

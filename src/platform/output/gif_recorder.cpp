@@ -1,4 +1,4 @@
-#include "platform/gif_recorder.h"
+#include "platform/output/gif_recorder.h"
 
 #include <gif_lib.h>
 
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/png_file.h"
+#include "platform/output/png_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/progress.h"
+#include "platform/output/progress.h"
 
 #include <unistd.h>
 
