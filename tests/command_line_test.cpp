@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstring>
 #include <regex>
 
 #include "engine_fixture.h"
@@ -156,16 +157,24 @@ TEST(CommandLine, AnUnwritableDumpIsAnErrorBeforeTheRunAndLeavesNothing) {
   EXPECT_EQ(rmdir(folder.c_str()), 0);
 }
 
-TEST(CommandLine, SignalsEndTheRunLikeEscWithTheirStatus) {
-  for (int number : {SIGINT, SIGTERM}) {
+// The run ends as after Esc (report printed, files written), and then the
+// program dies by the signal, so that its caller sees why it ended: a
+// shell script stops, a shell's loop ends.
+TEST(CommandLine, SignalsEndTheRunLikeEscThenKillTheProgram) {
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(number));
     std::string folder = TemporaryFolder();
-    ProgramRun run({"--display", "headless", "--fps", "200", "--dump", folder + "/s.png"});
+    ProgramRun run({"--display", "headless", "--fps", "200", "--dump", folder + "/s.png",
+                    "--save-run", folder + "/run.txt"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     run.Signal(number);
     Outcome outcome = run.Wait(std::chrono::seconds(10));
-    EXPECT_EQ(outcome.status, 128 + number);
+    EXPECT_EQ(outcome.signal, number) << "status " << outcome.status;
+    EXPECT_FALSE(outcome.core) << "a clean end leaves no core";
     EXPECT_TRUE(std::regex_match(outcome.out, kFpsLine)) << outcome.out;
     EXPECT_EQ(ReadPng(folder + "/s.png").size(), size_t{kScreenWidth * kScreenHeight});
+    EXPECT_TRUE(std::regex_match(ProgramRun::Slurp(folder + "/run.txt"),
+                                 std::regex("--seed [0-9]+ --frames [0-9]+\n")));
   }
 }
 

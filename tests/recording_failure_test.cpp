@@ -18,19 +18,17 @@ bool IsCharacterDevice(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
-// Runs the program with its files limited to `bytes`, as on a full disk:
-// a write past the limit fails with EFBIG instead of raising SIGXFSZ.
+// Runs the program with its files limited to `bytes` (`ulimit -f`), with
+// SIGXFSZ at its default action, which kills: the program must take the
+// limit as a full disk.
 Outcome RunWithFileLimit(const std::vector<std::string>& args, rlim_t bytes) {
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit limited = saved;
-  limited.rlim_cur = bytes;
-  auto previous = std::signal(SIGXFSZ, SIG_IGN);  // ignored stays ignored across exec
-  setrlimit(RLIMIT_FSIZE, &limited);
-  ProgramRun run(args);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
-  return run.Wait();
+  return ProgramRun(args, "/tmp", [bytes] {
+           rlimit limited{};
+           getrlimit(RLIMIT_FSIZE, &limited);
+           limited.rlim_cur = bytes;
+           setrlimit(RLIMIT_FSIZE, &limited);
+           std::signal(SIGXFSZ, SIG_DFL);
+         }).Wait();
 }
 
 }  // namespace

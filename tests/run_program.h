@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -14,6 +15,8 @@
 // Runs the program as a user would, with its output captured.
 struct Outcome {
   int status = -1;  // exit status, or 128 + signal when killed
+  int signal = 0;   // the signal that ended it, or 0 when it exited
+  bool core = false;  // and it dumped core
   std::string out;
   std::string err;
 };
@@ -21,7 +24,10 @@ struct Outcome {
 class ProgramRun {
  public:
   // Starts the binary with `args`; stdin is /dev/null, so never a terminal.
-  explicit ProgramRun(const std::vector<std::string>& args, const std::string& dir = "/tmp") {
+  // `prepare` runs in the child just before the program starts (to set a
+  // limit or a signal's disposition, which the program inherits).
+  explicit ProgramRun(const std::vector<std::string>& args, const std::string& dir = "/tmp",
+                      const std::function<void()>& prepare = {}) {
     outPath_ = dir + "/run_out.XXXXXX";
     errPath_ = dir + "/run_err.XXXXXX";
     int out = mkstemp(outPath_.data());
@@ -37,6 +43,9 @@ class ProgramRun {
         argv.push_back(const_cast<char*>(a.c_str()));
       }
       argv.push_back(nullptr);
+      if (prepare) {
+        prepare();
+      }
       execv(argv[0], argv.data());
       _exit(127);
     }
@@ -60,6 +69,8 @@ class ProgramRun {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    outcome.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+    outcome.core = WIFSIGNALED(raw) && WCOREDUMP(raw);
     outcome.out = Slurp(outPath_);
     outcome.err = Slurp(errPath_);
     unlink(outPath_.c_str());

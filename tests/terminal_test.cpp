@@ -158,8 +158,9 @@ TEST_P(SignalEnding, EndsTheRunWithTheTerminalRestored) {
   PtyEnding ending = child.Wait(kEndMs);
   ASSERT_FALSE(ending.timedOut);
   if (c.status >= 0) {
-    EXPECT_TRUE(ending.exited);
-    EXPECT_EQ(ending.status, c.status);
+    // A clean end, then death by the signal, as the shell expects.
+    EXPECT_FALSE(ending.exited);
+    EXPECT_EQ(128 + ending.signal, c.status);
     ExpectFpsLineAfterRestore(child);
   } else {
     // A crash ends it abnormally, through the default action or through a
@@ -239,8 +240,9 @@ TEST(TerminalDisplay, ClosingTheTerminalEndsTheRunAtOnce) {
     child.HangUp();
     PtyEnding ending = child.Wait(3000);
     ASSERT_FALSE(ending.timedOut) << "still running on a closed terminal";
-    EXPECT_TRUE(ending.exited);
-    EXPECT_EQ(ending.status, signalled ? 128 + SIGHUP : 1);
+    // SIGHUP: a clean end, then death by it; else a lost display.
+    EXPECT_EQ(ending.exited, !signalled);
+    EXPECT_EQ(signalled ? ending.signal : ending.status, signalled ? SIGHUP : 1);
     if (!signalled) {
       EXPECT_NE(child.Errors().find("the terminal hung up"), std::string::npos) << child.Errors();
     }

@@ -22,9 +22,9 @@ void StopClock(State& s) {
   s.endTickCount = now;
 }
 
-void ExitReport(State& s) {
+bool ExitReport(State& s) {
   CloseDisplay(s.platform);
   ConsoleWrite("FPS: ");
   ConsoleWriteInteger(FrameRateFigure(s.frameCount, s.startTickCount, s.endTickCount));
-  ConsoleEndLine();
+  return ConsoleEndLine();
 }

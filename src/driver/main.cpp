@@ -1,6 +1,8 @@
 // The entry: reads the command line, runs the animation until Esc (or the
 // end the command line asks for), and reports the frame rate.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,23 @@ constexpr int kStatusBadArguments = 2;
 constexpr int kStatusOutputFailed = 3;
 
 void Complain(const std::string& message) { std::fprintf(stderr, "particles: %s\n", message.c_str()); }
+
+// A full disk or a closed pipe behind standard output is a failure like
+// any other file's, not a success with the report lost.
+void ComplainOfStandardOutput() {
+  int number = errno != 0 ? errno : EIO;
+  Complain(std::string("cannot write standard output: ") + std::strerror(number));
+}
+
+// The help and the version line, checked as the report is.
+int Print(const char* text) {
+  std::fputs(text, stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    ComplainOfStandardOutput();
+    return kStatusOutputFailed;
+  }
+  return 0;
+}
 
 void ApplyOptions(const Options& options, Platform& platform) {
   platform.displayRequest = options.display;
@@ -50,12 +69,10 @@ int main(int argc, char** argv) {
     return kStatusBadArguments;
   }
   if (options.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
+    return Print(kUsage);
   }
   if (options.version) {
-    std::puts(kVersion);
-    return 0;
+    return Print((std::string(kVersion) + "\n").c_str());
   }
   // Report an unwritable output before any work is done.
   RunOutputs outputs({options.recordPath, options.recordEvery, options.saveRunPath});
@@ -85,18 +102,27 @@ int main(int argc, char** argv) {
   StopClock(s);
 
   int status = StatusFor(reason, s.platform);
-  if (reason == StopReason::DisplayLost) {
-    Complain(s.platform.deviceEvents.lostReason);
-  }
   std::vector<std::string> errors;
   outputs.Finish(s.platform, s.frameCount, errors);
   if (!options.dumpPath.empty() && !WriteScreenPng(s.platform.screen, options.dumpPath, error)) {
     errors.push_back(error);
   }
+  // Messages wait for the display to close: on the terminal they would go
+  // to the alternate screen, which vanishes as the terminal is given back.
+  CloseDisplay(s.platform);
+  if (reason == StopReason::DisplayLost) {
+    Complain(s.platform.deviceEvents.lostReason);
+  }
   for (const std::string& message : errors) {
     Complain("cannot write " + message);
     status = status == 0 ? kStatusOutputFailed : status;
   }
-  ExitReport(s);
+  if (!ExitReport(s)) {
+    ComplainOfStandardOutput();
+    status = status == 0 ? kStatusOutputFailed : status;
+  }
+  if (reason == StopReason::Signal) {
+    DieBySignal(s.platform.stopSignal);
+  }
   return status;
 }

@@ -32,4 +32,5 @@ int64_t FrameRateFigure(int64_t frameCount, uint32_t startTickCount, uint32_t en
 void StopClock(State& s);
 
 // Exit, second half: the display closes and the "FPS: " line is written.
-void ExitReport(State& s);
+// False when standard output could not take the line (errno says why).
+bool ExitReport(State& s);

@@ -9,9 +9,9 @@ void ConsoleWrite(const char* text) { std::fputs(text, stdout); }
 
 void ConsoleWriteInteger(int64_t value) { std::printf("%lld", static_cast<long long>(value)); }
 
-void ConsoleEndLine() {
+bool ConsoleEndLine() {
   std::fputc('\n', stdout);
-  std::fflush(stdout);
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }
 
 void ExitProgram(int status) {

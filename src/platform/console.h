@@ -5,7 +5,9 @@
 // reports). Standard output, with the platform's own line end.
 void ConsoleWrite(const char* text);
 void ConsoleWriteInteger(int64_t value);
-void ConsoleEndLine();
+// Ends the line and flushes; false when standard output could not take it
+// (errno says why).
+bool ConsoleEndLine();
 
 // Ends the program with the given status, output flushed.
 [[noreturn]] void ExitProgram(int status);

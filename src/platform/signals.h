@@ -1,8 +1,16 @@
 #pragma once
 
-// Ctrl-C, SIGTERM and SIGHUP end the run at the end of the current frame:
-// the handler only notes the signal, and the frame loop looks at the note.
+// Ctrl-C, Ctrl-\, SIGTERM and SIGHUP end the run at the end of the current
+// frame: the handler only notes the signal, and the frame loop looks at
+// the note. A signal that the parent set to be ignored (nohup, a
+// background job) stays ignored. SIGXFSZ is ignored: a file-size limit is
+// reported as the write's error, like a full disk.
 void InstallStopSignalHandlers();
 
 // The signal number that asked the run to stop, or 0.
 int PendingStopSignal();
+
+// After the clean end: dies by the signal, with its default action, so
+// that the caller (a shell, a script's loop) sees the program was stopped
+// by it. SIGQUIT dumps no core: the run ended cleanly.
+[[noreturn]] void DieBySignal(int number);
