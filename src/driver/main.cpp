@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/options.h"
@@ -48,6 +50,28 @@ void ApplyOptions(const Options& options, Platform& platform) {
   platform.pace = options.fps;
 }
 
+// Two outputs into one file would overwrite each other: refused, also when
+// two names (a link, "./") lead to the one file.
+bool OutputsDistinct(const Options& options, std::string& error) {
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--dump", &options.dumpPath},
+      {"--record", &options.recordPath},
+      {"--save-run", &options.saveRunPath},
+  };
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    for (size_t j = i + 1; j < std::size(outputs); ++j) {
+      const std::string& first = *outputs[i].second;
+      const std::string& second = *outputs[j].second;
+      if (!first.empty() && !second.empty() && OutputIdentity(first) == OutputIdentity(second)) {
+        error = std::string(outputs[i].first) + " and " + outputs[j].first +
+                " name the same file: " + second;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 int StatusFor(StopReason reason, const Platform& platform) {
   switch (reason) {
     case StopReason::Signal:
@@ -73,6 +97,10 @@ int main(int argc, char** argv) {
   }
   if (options.version) {
     return Print((std::string(kVersion) + "\n").c_str());
+  }
+  if (!OutputsDistinct(options, error)) {
+    Complain(error);
+    return kStatusBadArguments;
   }
   // Report an unwritable output before any work is done.
   RunOutputs outputs({options.recordPath, options.recordEvery, options.saveRunPath});

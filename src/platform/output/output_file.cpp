@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/output/output_target.h"
 
 namespace {
 
@@ -21,27 +25,81 @@ void UseUsualPermissions(int descriptor) {
   fchmod(descriptor, 0666 & ~mask);
 }
 
+// An unnamed file in `folder`, or -1 with errno; EOPNOTSUPP (and EISDIR
+// on kernels that predate the flag) say the file system cannot.
+int OpenUnnamed(const std::string& folder) {
+  // Linking it needs /proc, where the file can be found by its descriptor.
+  if (access("/proc/self/fd", X_OK) != 0) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+bool NoUnnamedFiles(int number) {
+  return number == EOPNOTSUPP || number == EISDIR || number == EINVAL;
+}
+
+// A replaced file keeps its owner and mode: the owner first, since a
+// change of owner clears the set-user-ID bit. Setting the owner is allowed
+// only to root (or within the user's own groups); where it is not, the
+// new file is the user's, as any file the user writes.
+void KeepAttributes(int descriptor, const std::string& target) {
+  struct stat old {};
+  if (stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
+    return;
+  }
+  if (fchown(descriptor, old.st_uid, old.st_gid) != 0) {
+    (void)fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
+  }
+  fchmod(descriptor, old.st_mode & 07777);
+}
+
+// Flushes the folder, so that the new name is on the disk too.
+int SyncFolder(const std::string& folder) {
+  int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) {
+    return errno;
+  }
+  int failure = fsync(descriptor) != 0 && errno != EINVAL ? errno : 0;
+  close(descriptor);
+  return failure;
+}
+
+// A name in `folder` that nothing has, for a moment: the link that is
+// then renamed over the target.
+std::string StandInName(const std::string& folder, int attempt) {
+  return folder + "/.particles-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() { Abandon(); }
 
 bool OutputFile::Begin(const std::string& path, std::string& error) {
-  // Only a regular file is ever replaced: renaming over a device such as
-  // /dev/null, or over a folder, would destroy it.
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? Reason(path, EISDIR) : path + ": not a regular file";
+  path_ = path;
+  int number = FindTarget(path, target_, folder_);
+  if (number == 0) {
+    number = CheckTarget(target_);
+  }
+  if (number != 0) {
+    error = number == kNotRegular ? path + ": not a regular file" : Reason(path, number);
     return false;
   }
-  path_ = path;
-  temporaryPath_ = path + ".XXXXXX";
-  int descriptor = mkstemp(temporaryPath_.data());
+  int descriptor = OpenUnnamed(folder_);
+  if (descriptor < 0 && NoUnnamedFiles(errno)) {
+    temporaryPath_ = folder_ + "/.particles-XXXXXX";
+    descriptor = mkstemp(temporaryPath_.data());
+    if (descriptor >= 0) {
+      UseUsualPermissions(descriptor);
+    } else {
+      temporaryPath_.clear();
+    }
+  }
   if (descriptor < 0) {
     error = Reason(path, errno);
-    temporaryPath_.clear();
     return false;
   }
-  UseUsualPermissions(descriptor);
   stream_ = fdopen(descriptor, "wb");
   if (stream_ == nullptr) {
     error = Reason(path, errno);
@@ -52,26 +110,62 @@ bool OutputFile::Begin(const std::string& path, std::string& error) {
   return true;
 }
 
+// Gives the finished file its name: an unnamed file is linked in, straight
+// as the target when there is none yet, else under a stand-in name that is
+// then renamed over it (a link never replaces a file).
+bool OutputFile::Name(int& failure) {
+  if (!temporaryPath_.empty()) {
+    if (std::rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
+      failure = errno;
+      return false;
+    }
+    temporaryPath_.clear();
+    return true;
+  }
+  std::string self = "/proc/self/fd/" + std::to_string(fileno(stream_));
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    return true;
+  }
+  for (int attempt = 0; errno == EEXIST && attempt < 100; ++attempt) {
+    std::string standIn = StandInName(folder_, attempt);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, standIn.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (std::rename(standIn.c_str(), target_.c_str()) == 0) {
+        return true;
+      }
+      failure = errno;
+      unlink(standIn.c_str());
+      return false;
+    }
+  }
+  failure = errno;
+  return false;
+}
+
 bool OutputFile::Commit(std::string& error) {
   int failure = 0;
   if (std::fflush(stream_) != 0 || std::ferror(stream_) != 0) {
     failure = errno != 0 ? errno : EIO;
-  } else if (fsync(fileno(stream_)) != 0 && errno != EINVAL) {
-    failure = errno;
+  } else {
+    KeepAttributes(fileno(stream_), target_);
+    if (fsync(fileno(stream_)) != 0 && errno != EINVAL) {
+      failure = errno;
+    }
   }
+  bool named = failure == 0 && Name(failure);
   if (std::fclose(stream_) != 0 && failure == 0) {
     failure = errno;
   }
   stream_ = nullptr;
-  if (failure == 0 && std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
-    failure = errno;
+  if (named && failure == 0) {
+    failure = SyncFolder(folder_);
   }
   if (failure != 0) {
     error = Reason(path_, failure);
-    Abandon();
+    if (!named) {
+      Abandon();
+    }
     return false;
   }
-  temporaryPath_.clear();
   return true;
 }
 

@@ -2,9 +2,20 @@
 #include <cstdio>
 #include <string>
 
-// A file that appears whole or not at all: it is written to a temporary
-// file beside the target and renamed over the target once complete, so a
-// failed or interrupted write never leaves a partial file behind.
+// A file that appears whole or not at all, and survives a power loss as
+// either the old file or the new one.
+//
+// It is written unnamed in the target's folder (O_TMPFILE), so that a
+// crash or SIGKILL leaves nothing behind, and gets its name only once
+// complete: flushed to the disk, then linked or renamed over the target,
+// then the folder flushed too. Where the file system has no unnamed files
+// a hidden temporary name stands in, short so that any name the file
+// system takes works as a target.
+//
+// A symbolic link is written through: the file it leads to is replaced,
+// the link stays. A replaced file keeps its mode and, where the program
+// may set it, its owner; it is a new file (a new inode), so a hard link
+// to the old one keeps the old contents.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -12,20 +23,31 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Creates the temporary file; false with `error` set when it cannot.
+  // Opens the unnamed file; false with `error` ("PATH: reason") when the
+  // target cannot be written: no such folder, not a regular file, or a
+  // file that the user could not open for writing.
   bool Begin(const std::string& path, std::string& error);
   FILE* stream() const { return stream_; }
-  // Flushes, syncs and renames; on any failure the temporary file goes.
+  // Flushes, syncs and names the file; on any failure the file goes.
   bool Commit(std::string& error);
-  // Removes the temporary file, if any.
+  // Drops the file, if any.
   void Abandon();
 
  private:
-  std::string path_;
-  std::string temporaryPath_;
+  bool Name(int& failure);
+
+  std::string path_;    // as given, for messages
+  std::string target_;  // the file it leads to, links followed
+  std::string folder_;
+  std::string temporaryPath_;  // the named stand-in; empty for an unnamed file
   FILE* stream_ = nullptr;
 };
 
 // Whether `path` could be written, tried before a run so that a bad target
 // is reported before any work is done. Leaves nothing behind.
 bool CheckWritable(const std::string& path, std::string& error);
+
+// The one name of the file that writing `path` would replace: links
+// followed, the folder made absolute and free of "." and "..". Two outputs
+// with the same such name would overwrite each other.
+std::string OutputIdentity(const std::string& path);

@@ -1,0 +1,250 @@
+// The output files (--dump, --record, --save-run) as a careful user finds
+// them: an existing file keeps its mode and owner, a link is written
+// through, a name of any length works, a target that could not be written
+// or that two outputs share is refused before the run, a killed run leaves
+// nothing, and a finished file is on the disk before it has its name.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "recording_check.h"
+#include "run_program.h"
+
+namespace {
+
+const char* const kOutputs[] = {"--dump", "--record", "--save-run"};
+
+// A short headless run that writes `target` through `option`.
+std::vector<std::string> RunWriting(const std::string& option, const std::string& target) {
+  return {"--display", "headless", "--seed", "2", "--frames", "6", option, target};
+}
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+struct stat StatOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+// What each output's file starts with.
+bool LooksWritten(const std::string& option, const std::string& path) {
+  std::string text = ProgramRun::Slurp(path);
+  std::string start = option == std::string("--dump")     ? "\x89PNG"
+                      : option == std::string("--record") ? "GIF89a"
+                                                          : "--seed 2 --frames 6\n";
+  return text.starts_with(start);
+}
+
+}  // namespace
+
+TEST(OutputFile, AReplacedFileKeepsItsModeAndOwner) {
+  struct Case {
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+  };
+  const Case cases[] = {{0600, 0, 0}, {0444, 12345, 23456}, {0640, 0, 23456}, {0755, 12345, 0}};
+  for (const char* option : kOutputs) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(option) + " mode " + std::to_string(c.mode));
+      std::string folder = TemporaryFolder();
+      std::string target = folder + "/out";
+      WriteText(target, "old");
+      ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+      if (geteuid() == 0) {
+        ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
+      }
+      struct stat before = StatOf(target);
+      Outcome outcome = RunProgram(RunWriting(option, target));
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      struct stat after = StatOf(target);
+      EXPECT_TRUE(LooksWritten(option, target));
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_uid, before.st_uid);
+      EXPECT_EQ(after.st_gid, before.st_gid);
+      EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"out"});
+    }
+  }
+}
+
+// The link stays, and the file it leads to gets the output, also when that
+// file does not exist yet or the link leads through other links.
+TEST(OutputFile, ALinkIsWrittenThrough) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // name, what it points at
+    bool targetExists;
+  };
+  const Case cases[] = {
+      {"relative", {{"out", "real/target"}}, true},
+      {"dangling", {{"out", "real/target"}}, false},
+      {"chain", {{"out", "middle"}, {"middle", "real/target"}}, true},
+      {"absolute", {{"out", "@/real/target"}}, true},
+  };
+  for (const char* option : kOutputs) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(option) + " " + c.name);
+      std::string folder = TemporaryFolder();
+      ASSERT_EQ(mkdir((folder + "/real").c_str(), 0755), 0);
+      if (c.targetExists) {
+        WriteText(folder + "/real/target", "old");
+      }
+      for (const auto& [name, to] : c.links) {
+        std::string pointee = to.starts_with("@") ? folder + to.substr(1) : to;
+        ASSERT_EQ(symlink(pointee.c_str(), (folder + "/" + name).c_str()), 0);
+      }
+      Outcome outcome = RunProgram(RunWriting(option, folder + "/out"));
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_TRUE(S_ISLNK(StatOf(folder + "/out").st_mode)) << "the link was replaced";
+      EXPECT_TRUE(LooksWritten(option, folder + "/real/target"));
+      EXPECT_EQ(FolderEntries(folder + "/real"), std::vector<std::string>{"target"});
+    }
+  }
+}
+
+// Every name the file system takes: up to 255 bytes, new or replaced.
+TEST(OutputFile, NamesOfEveryLengthWork) {
+  for (const char* option : kOutputs) {
+    for (size_t length : {size_t{1}, size_t{248}, size_t{249}, size_t{252}, size_t{255}}) {
+      for (bool existing : {false, true}) {
+        SCOPED_TRACE(std::string(option) + " " + std::to_string(length) +
+                     (existing ? " replaced" : " new"));
+        std::string folder = TemporaryFolder();
+        std::string name(length, 'n');
+        if (existing) {
+          WriteText(folder + "/" + name, "old");
+        }
+        Outcome outcome = RunProgram(RunWriting(option, folder + "/" + name));
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(LooksWritten(option, folder + "/" + name));
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{name});
+      }
+    }
+  }
+}
+
+// As the shell's `>` would: a file the user may not write is refused
+// before the run, even when its folder would let it be replaced.
+TEST(OutputFile, AFileTheUserCouldNotWriteIsRefusedBeforeTheRun) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root, to run the program as another user";
+  }
+  constexpr uid_t kNobody = 65534;
+  for (const char* option : kOutputs) {
+    SCOPED_TRACE(option);
+    std::string folder = TemporaryFolder();
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    std::string target = folder + "/out";
+    WriteText(target, "old");
+    ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+    Outcome outcome = ProgramRun(RunWriting(option, target), "/tmp", [] {
+                        (void)setgid(kNobody);
+                        (void)setuid(kNobody);
+                      }).Wait();
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_EQ(outcome.err, "particles: cannot write " + target + ": Permission denied\n");
+    EXPECT_EQ(outcome.out, "") << "the run must not start";
+    EXPECT_EQ(ProgramRun::Slurp(target), "old");
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"out"});
+  }
+}
+
+// Two outputs into one file would overwrite each other.
+TEST(OutputFile, OneFileForTwoOutputsIsRefused) {
+  struct Case {
+    const char* first;
+    std::string firstPath;
+    const char* second;
+    std::string secondPath;
+  };
+  std::string folder = TemporaryFolder();
+  ASSERT_EQ(mkdir((folder + "/sub").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("same.out", (folder + "/link").c_str()), 0);
+  ASSERT_EQ(symlink("sub", (folder + "/sublink").c_str()), 0);
+  const Case cases[] = {
+      {"--dump", folder + "/same.out", "--record", folder + "/same.out"},
+      {"--save-run", folder + "/same.out", "--record", folder + "/same.out"},
+      {"--dump", folder + "/same.out", "--save-run", folder + "/./same.out"},
+      {"--record", folder + "/link", "--dump", folder + "/same.out"},
+      {"--save-run", folder + "/sub/x", "--dump", folder + "/sublink/../sub/x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firstPath + " " + c.secondPath);
+    Outcome outcome = RunProgram({"--display", "headless", "--frames", "3", c.first, c.firstPath,
+                                  c.second, c.secondPath});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find("name the same file"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+  }
+  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"link", "sub", "sublink"}));
+  EXPECT_EQ(FolderEntries(folder + "/sub"), std::vector<std::string>{});
+}
+
+// A run killed by a signal it cannot end cleanly on leaves no file at all:
+// the outputs have no name until they are complete.
+TEST(OutputFile, AKilledRunLeavesNothing) {
+  for (int number : {SIGKILL, SIGUSR1, SIGALRM, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(number));
+    std::string folder = TemporaryFolder();
+    ProgramRun run({"--display", "headless", "--fps", "200", "--record", folder + "/run.gif",
+                    "--save-run", folder + "/run.txt", "--dump", folder + "/end.png"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.Signal(number);
+    Outcome outcome = run.Wait(std::chrono::seconds(10));
+    EXPECT_EQ(outcome.signal, number);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{});
+  }
+}
+
+// A power loss leaves the old file or the new one: the data reaches the
+// disk before the file gets its name, and the folder (the name) after.
+// Seen in the system calls the program makes, traced by strace.
+TEST(OutputFile, DataReachesTheDiskBeforeTheNameAndTheNameAfter) {
+  if (system("strace -V > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is not installed";
+  }
+  for (const char* option : kOutputs) {
+    for (bool existing : {false, true}) {
+      SCOPED_TRACE(std::string(option) + (existing ? " replaced" : " new"));
+      std::string folder = TemporaryFolder();
+      std::string target = folder + "/out";
+      if (existing) {
+        WriteText(target, "old");
+      }
+      std::string trace = folder + "/../" + folder.substr(folder.rfind('/') + 1) + ".trace";
+      std::string command = "strace -f -qq -o " + trace +
+                            " -e trace=fsync,fdatasync,linkat,rename,renameat,renameat2,openat " +
+                            PARTICLES_BINARY;
+      for (const std::string& arg : RunWriting(option, target)) {
+        command += " '" + arg + "'";
+      }
+      ASSERT_EQ(system((command + " > /dev/null").c_str()), 0);
+      std::string calls = ProgramRun::Slurp(trace);
+      unlink(trace.c_str());
+      // The call that gives the file its name, the fsync of its data before
+      // it, and the folder opened and synced after it.
+      std::smatch naming;
+      ASSERT_TRUE(std::regex_search(
+          calls, naming, std::regex("(linkat|rename[a-z0-9]*)\\([^\\n]*\"" + target + "\"")))
+          << calls;
+      std::string before = naming.prefix();
+      std::string after = naming.suffix();
+      EXPECT_TRUE(std::regex_search(before, std::regex("fsync\\([0-9]+\\) += 0"))) << calls;
+      std::smatch folderOpen;
+      ASSERT_TRUE(std::regex_search(
+          after, folderOpen,
+          std::regex("openat\\(AT_FDCWD, \"" + folder + "\", O_RDONLY[^\\n]*O_DIRECTORY[^\\n]*= ([0-9]+)")))
+          << calls;
+      EXPECT_TRUE(std::regex_search(std::string(folderOpen.suffix()),
+                                    std::regex("fsync\\(" + folderOpen[1].str() + "\\) += 0")))
+          << calls;
+    }
+  }
+}
