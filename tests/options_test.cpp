@@ -74,3 +74,61 @@ TEST(Options, WithNoArgumentsTheProgramRunsAsAlways) {
   EXPECT_TRUE(options.keys.empty());
   EXPECT_TRUE(options.dumpPath.empty());
 }
+
+// --replay FILE: the saved line joins the command line. What the saved
+// run fixes may not be given again; keys add up; nothing else belongs in
+// the file.
+TEST(Options, ASavedRunJoinsTheCommandLine) {
+  struct Case {
+    std::vector<const char*> args;  // the command line, besides --replay
+    const char* saved;              // the file's text
+    const char* error;              // a part of the error, or null
+    uint32_t seed;
+    int64_t frames;
+    std::vector<ScriptedKey> keys;
+  };
+  const Case cases[] = {
+      {{"--display", "headless"}, "--seed 7 --frames 90 --keys 5:s,9:#27\n", nullptr, 7, 90,
+       {{5, 's'}, {9, 27}}},
+      {{}, "  --seed=7\t--frames 4294967296\r\n--keys 1:a --keys 1:f\n\n", nullptr, 7,
+       int64_t{1} << 32, {{1, 'a'}, {1, 'f'}}},
+      // Keys beside it come after the saved ones of the same frame.
+      {{"--keys", "5:x,2:u"}, "--seed 1 --frames 9 --keys 5:s", nullptr, 1, 9,
+       {{2, 'u'}, {5, 's'}, {5, 'x'}}},
+      {{"--seed", "3"}, "--seed 7 --frames 9", "--seed is given both", 0, 0, {}},
+      {{"--frames", "3"}, "--seed 7 --frames 9", "--frames is given both", 0, 0, {}},
+      {{}, "--seed 7 --display headless", "only --seed, --frames and --keys", 0, 0, {}},
+      {{}, "--seed 7 --replay other.txt", "only --seed, --frames and --keys", 0, 0, {}},
+      {{}, "--seed 7 --frames", "--frames: missing value", 0, 0, {}},
+      {{}, "--seed 7 --keys 0:s", "--keys: bad item '0:s'", 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    std::vector<const char*> argv = {"particles", "--replay", "run.txt"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+    EXPECT_EQ(options.replayPath, "run.txt");
+    bool applied = ApplySavedRun(c.saved, options, error);
+    if (c.error != nullptr) {
+      EXPECT_FALSE(applied);
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+      EXPECT_EQ(error.find('\n'), std::string::npos);
+      continue;
+    }
+    ASSERT_TRUE(applied) << error;
+    EXPECT_TRUE(options.seedGiven);
+    EXPECT_EQ(options.seed, c.seed);
+    EXPECT_EQ(options.frames, c.frames);
+    EXPECT_EQ(options.keys, c.keys);
+  }
+}
+
+TEST(Options, OneSavedRunAtATime) {
+  const char* argv[] = {"particles", "--replay", "a.txt", "--replay=b.txt"};
+  Options options;
+  std::string error;
+  EXPECT_FALSE(ParseOptions(4, argv, options, error));
+  EXPECT_NE(error.find("--replay"), std::string::npos) << error;
+}

@@ -1,9 +1,11 @@
 // The saved run: its line, and a replay of it.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 
 #include "driver/options.h"
+#include "platform/output/png_file.h"
 #include "platform/output/run_log.h"
 #include "recording_check.h"
 #include "run_program.h"
@@ -92,11 +94,45 @@ TEST(SavedRun, ReplaysToTheSameFinalScreen) {
     ASSERT_TRUE(ParseKeyList(c.keys, read, error));
     EXPECT_EQ(saved.keys, read);
 
-    std::vector<std::string> replay = Words(line);
-    replay.insert(replay.end(), {"--display", "headless", "--dump", folder + "/replay.png"});
-    ASSERT_EQ(RunProgram(replay).status, 0);
+    // Both ways the README shows: the file's words, and --replay FILE.
+    std::vector<std::string> words = Words(line);
+    words.insert(words.end(), {"--display", "headless", "--dump", folder + "/words.png"});
+    ASSERT_EQ(RunProgram(words).status, 0);
+    Outcome replay = RunProgram({"--replay", folder + "/run.txt", "--display", "headless", "--dump",
+                                 folder + "/replay.png"});
+    ASSERT_EQ(replay.status, 0) << replay.err;
     std::string picture = ProgramRun::Slurp(folder + "/first.png");
     EXPECT_FALSE(picture.empty());
+    EXPECT_TRUE(picture == ProgramRun::Slurp(folder + "/words.png"));
     EXPECT_TRUE(picture == ProgramRun::Slurp(folder + "/replay.png"));
   }
+}
+
+// A saved run of many keys is longer than the kernel takes as a command
+// line (about 2 MB): --replay reads it from its file. Replayed and saved
+// again, it gives the same line, and the screen of the same run made here.
+TEST(SavedRun, AReplayOfMoreThanACommandLineHolds) {
+  std::vector<ScriptedKey> keys;
+  for (int64_t frame = 1; frame <= 200000; ++frame) {
+    keys.push_back({frame, static_cast<uint8_t>(frame % 7 == 0 ? 's' : 200)});
+  }
+  std::string line = RunLine(31, 200000, keys);
+  ASSERT_GT(line.size(), 2u << 20);
+  std::string folder = TemporaryFolder();
+  {
+    std::ofstream(folder + "/long.txt") << line;
+  }
+  Outcome replay = RunProgram({"--replay", folder + "/long.txt", "--display", "headless",
+                               "--save-run", folder + "/again.txt", "--dump", folder + "/end.png"});
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  EXPECT_TRUE(ProgramRun::Slurp(folder + "/again.txt") == line);
+  Engine e(31);
+  e.s.platform.screen.trace = nullptr;
+  e.s.platform.script = keys;
+  e.s.platform.frameLimit = 200000;
+  while (StepFrame(e.s) == StopReason::None) {
+  }
+  std::string error;
+  ASSERT_TRUE(WriteScreenPng(e.s.platform.screen, folder + "/here.png", error)) << error;
+  EXPECT_TRUE(ProgramRun::Slurp(folder + "/end.png") == ProgramRun::Slurp(folder + "/here.png"));
 }

@@ -13,6 +13,7 @@
 #include "driver/program.h"
 #include "platform/output/output_file.h"
 #include "platform/output/png_file.h"
+#include "platform/output/run_log.h"
 #include "platform/output/run_outputs.h"
 #include "platform/signals.h"
 
@@ -97,6 +98,17 @@ int main(int argc, char** argv) {
   }
   if (options.version) {
     return Print((std::string(kVersion) + "\n").c_str());
+  }
+  if (!options.replayPath.empty()) {
+    std::string line;
+    if (!ReadRunLine(options.replayPath, line, error)) {
+      Complain("--replay: cannot read " + error);
+      return kStatusBadArguments;
+    }
+    if (!ApplySavedRun(line, options, error)) {
+      Complain(error);
+      return kStatusBadArguments;
+    }
   }
   if (!OutputsDistinct(options, error)) {
     Complain(error);

@@ -27,6 +27,8 @@ const char kUsage[] =
     "  --record FILE.gif     record the run as an animated GIF\n"
     "  --record-every K      one GIF frame for every K frames (default 2)\n"
     "  --save-run FILE  write the options that replay this run exactly\n"
+    "  --replay FILE    run again the run saved in FILE by --save-run; other\n"
+    "                   options (--display, --record...) may stand beside it\n"
     "  -h, --help       show this help and exit\n"
     "  -V, --version    show the version and exit\n"
     "\n"
@@ -129,13 +131,12 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
   }
   if (name == "--keys") {
     // Lists add up: a saved run too long for one argument comes as several.
+    // They are put in frame order once all are read (SortKeys).
     std::vector<ScriptedKey> keys;
     if (!ParseKeyList(value, keys, error)) {
       return false;
     }
     options.keys.insert(options.keys.end(), keys.begin(), keys.end());
-    std::stable_sort(options.keys.begin(), options.keys.end(),
-                     [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
     return true;
   }
   if (name == "--fps") {
@@ -146,13 +147,18 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
     return ParseNumber<int32_t>(value, 1, 1000000, options.recordEvery) ||
            expect("a whole number from 1 to 1000000");
   }
-  if (name == "--dump" || name == "--record" || name == "--save-run") {
+  if (name == "--replay" && !options.replayPath.empty()) {
+    error = "--replay: given twice; one saved run is replayed at a time";
+    return false;
+  }
+  if (name == "--dump" || name == "--record" || name == "--save-run" || name == "--replay") {
     if (value.empty()) {
       return expect("a file name");
     }
-    std::string& path = name == "--dump"     ? options.dumpPath
-                        : name == "--record" ? options.recordPath
-                                             : options.saveRunPath;
+    std::string& path = name == "--dump"       ? options.dumpPath
+                        : name == "--record"   ? options.recordPath
+                        : name == "--save-run" ? options.saveRunPath
+                                               : options.replayPath;
     path = value;
     return true;
   }
@@ -162,12 +168,66 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
 
 bool TakesValue(std::string_view name) {
   for (const char* known : {"--display", "--seed", "--frames", "--keys", "--fps", "--dump",
-                            "--record", "--record-every", "--save-run"}) {
+                            "--record", "--record-every", "--save-run", "--replay"}) {
     if (name == known) {
       return true;
     }
   }
   return false;
+}
+
+// In frame order, and in the order given within a frame.
+void SortKeys(std::vector<ScriptedKey>& keys) {
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
+}
+
+// The options of a command line, or of a saved run's line (`saved`), which
+// may hold only what --save-run writes.
+bool ParseWords(const std::vector<std::string_view>& words, Options& options, bool saved,
+                std::string& error) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    std::string_view argument = words[i];
+    if (!saved && (argument == "--help" || argument == "-h")) {
+      options.help = true;
+      continue;
+    }
+    if (!saved && (argument == "--version" || argument == "-V")) {
+      options.version = true;
+      continue;
+    }
+    std::string_view name = argument;
+    std::string_view value;
+    bool inlineValue = false;
+    if (size_t equals = argument.find('='); argument.starts_with("--") &&
+                                            equals != std::string_view::npos) {
+      name = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+      inlineValue = true;
+    }
+    if (saved && name != "--seed" && name != "--frames" && name != "--keys") {
+      error = std::string("a saved run holds only --seed, --frames and --keys, not '")
+                  .append(Printable(argument))
+                  .append("'");
+      return false;
+    }
+    if (!TakesValue(name)) {
+      error = "unknown option '" + Printable(argument) + "' (see --help)";
+      return false;
+    }
+    if (!inlineValue) {
+      if (i + 1 == words.size()) {
+        error = std::string(name) + ": missing value (see --help)";
+        return false;
+      }
+      value = words[++i];
+    }
+    if (!ApplyValue(name, value, options, error)) {
+      return false;
+    }
+  }
+  SortKeys(options.keys);
+  return true;
 }
 
 }  // namespace
@@ -190,45 +250,45 @@ bool ParseKeyList(std::string_view text, std::vector<ScriptedKey>& keys, std::st
       return false;
     }
   }
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
+  SortKeys(keys);
   return true;
 }
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (argument == "--version" || argument == "-V") {
-      options.version = true;
-      continue;
-    }
-    std::string_view name = argument;
-    std::string_view value;
-    bool inlineValue = false;
-    if (size_t equals = argument.find('='); argument.starts_with("--") &&
-                                            equals != std::string_view::npos) {
-      name = argument.substr(0, equals);
-      value = argument.substr(equals + 1);
-      inlineValue = true;
-    }
-    if (!TakesValue(name)) {
-      error = "unknown option '" + Printable(argument) + "' (see --help)";
-      return false;
-    }
-    if (!inlineValue) {
-      if (i + 1 == argc) {
-        error = std::string(name) + ": missing value (see --help)";
-        return false;
-      }
-      value = argv[++i];
-    }
-    if (!ApplyValue(name, value, options, error)) {
+  std::vector<std::string_view> words(argv + std::min(argc, 1), argv + argc);
+  return ParseWords(words, options, false, error);
+}
+
+bool ApplySavedRun(std::string_view text, Options& options, std::string& error) {
+  std::vector<std::string_view> words;
+  constexpr std::string_view kBlanks = " \t\r\n";
+  for (size_t start = text.find_first_not_of(kBlanks); start != std::string_view::npos;) {
+    size_t end = std::min(text.find_first_of(kBlanks, start), text.size());
+    words.push_back(text.substr(start, end - start));
+    start = text.find_first_not_of(kBlanks, end);
+  }
+  Options saved;
+  if (!ParseWords(words, saved, true, error)) {
+    error = "--replay " + Printable(options.replayPath) + ": " + error;
+    return false;
+  }
+  for (auto [name, both] : {std::pair{"--seed", saved.seedGiven && options.seedGiven},
+                            std::pair{"--frames", saved.frames != 0 && options.frames != 0}}) {
+    if (both) {
+      error = std::string(name) + " is given both on the command line and in the saved run " +
+              Printable(options.replayPath) + ": give it in one place only";
       return false;
     }
   }
+  if (saved.seedGiven) {
+    options.seedGiven = true;
+    options.seed = saved.seed;
+  }
+  if (saved.frames != 0) {
+    options.frames = saved.frames;
+  }
+  saved.keys.insert(saved.keys.end(), options.keys.begin(), options.keys.end());
+  SortKeys(saved.keys);
+  options.keys = std::move(saved.keys);
   return true;
 }

@@ -10,6 +10,8 @@ namespace {
 
 // Well under the 128 KiB the kernel allows one argument.
 constexpr size_t kMaxListLength = 100000;
+// Far more than the longest saved run: kMaxKeys keys of 20-digit frames.
+constexpr long kMaxRunFile = 64L << 20;
 
 void AppendKey(std::string& line, const ScriptedKey& key) {
   line += std::to_string(key.frame);
@@ -39,6 +41,33 @@ std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey
   }
   line += '\n';
   return line;
+}
+
+bool ReadRunLine(const std::string& path, std::string& text, std::string& error) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  text.clear();
+  char block[65536];
+  size_t count;
+  while ((count = std::fread(block, 1, sizeof block, file)) > 0 &&
+         text.size() + count <= static_cast<size_t>(kMaxRunFile)) {
+    text.append(block, count);
+  }
+  bool failed = std::ferror(file) != 0;
+  int number = errno;
+  std::fclose(file);
+  if (failed) {
+    error = path + ": " + std::strerror(number);
+    return false;
+  }
+  if (count > 0) {
+    error = path + ": longer than any saved run (" + std::to_string(kMaxRunFile >> 20) + " MiB)";
+    return false;
+  }
+  return true;
 }
 
 void RunLog::Open() { keys_.reserve(kReservedKeys); }

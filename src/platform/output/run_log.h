@@ -38,3 +38,8 @@ class RunLog {
 // 128 KiB; keys that are not letters or digits are written #N, so the line
 // survives the shell's word splitting and globbing in `$(cat FILE)`.
 std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey>& keys);
+
+// Reads a saved run's file back (for --replay), whatever its length: the
+// shell's `$(cat FILE)` fails once a line passes the kernel's limit on
+// arguments. False with `error` ("PATH: reason").
+bool ReadRunLine(const std::string& path, std::string& text, std::string& error);
