@@ -219,7 +219,8 @@ TEST(OutputFile, DataReachesTheDiskBeforeTheNameAndTheNameAfter) {
         WriteText(target, "old");
       }
       std::string trace = folder + "/../" + folder.substr(folder.rfind('/') + 1) + ".trace";
-      std::string command = "strace -f -qq -o " + trace +
+      // LeakSanitizer (in a sanitizer build) cannot work under a tracer.
+      std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -qq -o " + trace +
                             " -e trace=fsync,fdatasync,linkat,rename,renameat,renameat2,openat " +
                             PARTICLES_BINARY;
       for (const std::string& arg : RunWriting(option, target)) {
