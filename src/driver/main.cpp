@@ -84,6 +84,48 @@ int StatusFor(StopReason reason, const Platform& platform) {
   }
 }
 
+// --replay FILE: the saved run joins the command line.
+bool JoinSavedRun(Options& options, std::string& error) {
+  std::string line;
+  if (!ReadRunLine(options.replayPath, line, error)) {
+    error = "--replay: cannot read " + error;
+    return false;
+  }
+  return ApplySavedRun(line, options, error);
+}
+
+// After the loop: the files are written, the display closed, and then
+// every message and the report go out, where the user can read them.
+int EndRun(State& s, StopReason reason, const Options& options, RunOutputs& outputs) {
+  int status = StatusFor(reason, s.platform);
+  std::vector<std::string> errors;
+  std::string error;
+  outputs.Finish(s.platform, s.frameCount, errors);
+  if (!options.dumpPath.empty() && !WriteScreenPng(s.platform.screen, options.dumpPath, error)) {
+    errors.push_back(error);
+  }
+  // On the terminal a message written before this would go to the
+  // alternate screen, which vanishes as the terminal is given back.
+  CloseDisplay(s.platform);
+  if (reason == StopReason::DisplayLost) {
+    Complain(s.platform.deviceEvents.lostReason);
+  }
+  for (const std::string& message : errors) {
+    Complain("cannot write " + message);
+    status = status == 0 ? kStatusOutputFailed : status;
+  }
+  if (!ExitReport(s)) {
+    ComplainOfStandardOutput();
+    status = status == 0 ? kStatusOutputFailed : status;
+  }
+  // Also a signal that came while the files were being written: the user
+  // asked to stop, and the caller must see it.
+  if (int number = PendingStopSignal(); number != 0) {
+    DieBySignal(number);
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,18 +141,8 @@ int main(int argc, char** argv) {
   if (options.version) {
     return Print((std::string(kVersion) + "\n").c_str());
   }
-  if (!options.replayPath.empty()) {
-    std::string line;
-    if (!ReadRunLine(options.replayPath, line, error)) {
-      Complain("--replay: cannot read " + error);
-      return kStatusBadArguments;
-    }
-    if (!ApplySavedRun(line, options, error)) {
-      Complain(error);
-      return kStatusBadArguments;
-    }
-  }
-  if (!OutputsDistinct(options, error)) {
+  if ((!options.replayPath.empty() && !JoinSavedRun(options, error)) ||
+      !OutputsDistinct(options, error)) {
     Complain(error);
     return kStatusBadArguments;
   }
@@ -133,6 +165,7 @@ int main(int argc, char** argv) {
   if (!s.platform.screen.open) {
     Complain("display did not open: " + displayWhy);
   } else if (!outputs.Open(s.platform, error)) {
+    CloseDisplay(s.platform);
     Complain("cannot write " + error);
     return kStatusOutputFailed;
   }
@@ -140,29 +173,5 @@ int main(int argc, char** argv) {
   while ((reason = StepFrame(s)) == StopReason::None) {
   }
   StopClock(s);
-
-  int status = StatusFor(reason, s.platform);
-  std::vector<std::string> errors;
-  outputs.Finish(s.platform, s.frameCount, errors);
-  if (!options.dumpPath.empty() && !WriteScreenPng(s.platform.screen, options.dumpPath, error)) {
-    errors.push_back(error);
-  }
-  // Messages wait for the display to close: on the terminal they would go
-  // to the alternate screen, which vanishes as the terminal is given back.
-  CloseDisplay(s.platform);
-  if (reason == StopReason::DisplayLost) {
-    Complain(s.platform.deviceEvents.lostReason);
-  }
-  for (const std::string& message : errors) {
-    Complain("cannot write " + message);
-    status = status == 0 ? kStatusOutputFailed : status;
-  }
-  if (!ExitReport(s)) {
-    ComplainOfStandardOutput();
-    status = status == 0 ? kStatusOutputFailed : status;
-  }
-  if (reason == StopReason::Signal) {
-    DieBySignal(s.platform.stopSignal);
-  }
-  return status;
+  return EndRun(s, reason, options, outputs);
 }

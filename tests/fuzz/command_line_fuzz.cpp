@@ -49,7 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Options options;
   std::string error;
-  if (ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error)) {
+  bool parsed = ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+  // A --replay value stands for the saved run's text itself, so that the
+  // saved-run parser is fuzzed with the command line it joins.
+  if (parsed && !options.replayPath.empty()) {
+    std::string text = options.replayPath;
+    parsed = ApplySavedRun(text, options, error);
+  }
+  if (parsed) {
     RunBriefly(options);
   } else if (error.empty() || error.find('\n') != std::string::npos) {
     __builtin_trap();  // every refusal is one line that says why
