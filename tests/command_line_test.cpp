@@ -166,7 +166,8 @@ TEST(CommandLine, SignalsEndTheRunLikeEscThenKillTheProgram) {
     std::string folder = TemporaryFolder();
     ProgramRun run({"--display", "headless", "--fps", "200", "--dump", folder + "/s.png",
                     "--save-run", folder + "/run.txt"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(run.WaitUntilCatching(number));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     run.Signal(number);
     Outcome outcome = run.Wait(std::chrono::seconds(10));
     EXPECT_EQ(outcome.signal, number) << "status " << outcome.status;

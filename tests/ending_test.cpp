@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "run_program.h"
@@ -19,6 +20,19 @@
 namespace {
 
 const std::regex kFpsLine("FPS: [0-9]+\n");
+
+// Whether a child of `parent` has its handler for `number` in place.
+bool ProgramCatches(pid_t parent, int number) {
+  std::string children = ProgramRun::Slurp("/proc/" + std::to_string(parent) + "/task/" +
+                                           std::to_string(parent) + "/children");
+  std::istringstream pids(children);
+  for (pid_t pid; pids >> pid;) {
+    if (ProgramRun::WaitUntilCatching(pid, number, std::chrono::seconds(0))) {
+      return true;
+    }
+  }
+  return false;
+}
 
 struct ScriptEnding {
   std::string out;
@@ -40,7 +54,12 @@ ScriptEnding InterruptScript(const std::string& script) {
     _exit(127);
   }
   setpgid(shell, shell);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Once a run has ended and the program (this one or the loop's next)
+  // catches the signal.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int waited = 0; waited < 30000 && !ProgramCatches(shell, SIGINT); waited += 5) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   kill(-shell, SIGINT);
   int raw = 0;
   for (int waited = 0; waitpid(shell, &raw, WNOHANG) == 0; waited += 10) {
@@ -83,7 +102,7 @@ TEST(Ending, ASignalTheParentIgnoredStaysIgnored) {
     SCOPED_TRACE(strsignal(c.ignored));
     ProgramRun run({"--display", "headless", "--fps", "200"}, "/tmp",
                    [&] { signal(c.ignored, SIG_IGN); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(run.WaitUntilCatching(c.ending));
     run.Signal(c.ignored);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     run.Signal(c.ending);

@@ -195,7 +195,8 @@ TEST(OutputFile, AKilledRunLeavesNothing) {
     std::string folder = TemporaryFolder();
     ProgramRun run({"--display", "headless", "--fps", "200", "--record", folder + "/run.gif",
                     "--save-run", folder + "/run.txt", "--dump", folder + "/end.png"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(run.WaitUntilCatching(SIGTERM));  // then it opens the recording
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     run.Signal(number);
     Outcome outcome = run.Wait(std::chrono::seconds(10));
     EXPECT_EQ(outcome.signal, number);

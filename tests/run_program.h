@@ -53,7 +53,42 @@ class ProgramRun {
     close(err);
   }
 
+  // A run the test gave up on (a failed assertion) does not outlive it.
+  ~ProgramRun() {
+    if (!waited_ && pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      unlink(outPath_.c_str());
+      unlink(errPath_.c_str());
+    }
+  }
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
   void Signal(int number) { kill(pid_, number); }
+  pid_t pid() const { return pid_; }
+
+  // Waits until the program has its handler for `number` in place (seen in
+  // /proc), so that a signal sent then is one it catches, however slowly
+  // a loaded machine started it.
+  bool WaitUntilCatching(int number, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    return WaitUntilCatching(pid_, number, limit);
+  }
+  static bool WaitUntilCatching(pid_t pid, int number, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      std::string status = Slurp("/proc/" + std::to_string(pid) + "/status");
+      size_t at = status.find("SigCgt:");
+      if (at != std::string::npos &&
+          (std::stoull(status.substr(at + 7), nullptr, 16) >> (number - 1) & 1) != 0) {
+        return true;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
 
   // Waits for the end, killing the run if it takes longer than `limit`.
   Outcome Wait(std::chrono::seconds limit = std::chrono::seconds(60)) {
@@ -68,6 +103,7 @@ class ProgramRun {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    waited_ = true;
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     outcome.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
     outcome.core = WIFSIGNALED(raw) && WCOREDUMP(raw);
@@ -87,6 +123,7 @@ class ProgramRun {
 
  private:
   pid_t pid_ = -1;
+  bool waited_ = false;
   std::string outPath_;
   std::string errPath_;
 };
