@@ -33,8 +33,9 @@ const char kUsage[] =
     "  -V, --version    show the version and exit\n"
     "\n"
     "Exit status: 0 after Esc or --frames, 1 when no display opens, 2 for bad\n"
-    "arguments, 3 when an output file cannot be written, 203 when memory runs\n"
-    "out, 128+N after signal N (Ctrl-C gives 130).\n";
+    "arguments, 3 when an output file or standard output cannot be written,\n"
+    "203 when memory runs out; after a clean end on SIGINT (Ctrl-C), SIGQUIT,\n"
+    "SIGTERM or SIGHUP the program dies by that signal (status 128+N).\n";
 
 namespace {
 
