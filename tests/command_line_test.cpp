@@ -57,7 +57,9 @@ TEST(CommandLine, BadArgumentsGetOneLineAndStatusTwo) {
       {"--seed", "12x"},    {"--frames", "0"},    {"--frames", "1e3"},   {"--keys", "5"},
       {"--keys", "0:s"},    {"--keys", "3:ab"},   {"--keys", "3:#256"},  {"--display", "vga"},
       {"--fps", "0"},       {"--dump"},           {"--dump", ""},        {"headless"},
-      {"--frames", "9223372036854775808"}, {"--replay", "/nonexistent/run.txt"}, {"--seed", "1\n2"},  {"--bad\noption"},   {"--keys", "1:\x01\n"},
+      {"--seed", "1\n2"},   {"--bad\noption"},    {"--keys", "1:\x01\n"},
+      {"--frames", "9223372036854775808"},        {"--replay", "/nonexistent/run.txt"},
+      {"--replay", "/dev/null", "--replay", "/dev/null"},
   };
   for (const auto& args : cases) {
     Outcome run = RunProgram(args);
