@@ -4,6 +4,8 @@
 // or that two outputs share is refused before the run, a killed run leaves
 // nothing, and a finished file is on the disk before it has its name.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,6 +249,42 @@ TEST(OutputFile, DataReachesTheDiskBeforeTheNameAndTheNameAfter) {
       EXPECT_TRUE(std::regex_search(std::string(folderOpen.suffix()),
                                     std::regex("fsync\\(" + folderOpen[1].str() + "\\) += 0")))
           << calls;
+    }
+  }
+}
+
+// Where unnamed files cannot be linked in (here: no /proc, in a mount
+// namespace of the run's own), a hidden stand-in name does their work:
+// short, so that a name of 255 bytes still works, and the replaced file
+// keeps its mode all the same.
+TEST(OutputFile, WithoutUnnamedFilesAStandInNameWorksAsWell) {
+  constexpr int kCannot = 77;
+  auto withoutProc = [] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        umount2("/proc", MNT_DETACH) != 0) {
+      _exit(kCannot);
+    }
+  };
+  for (const char* option : kOutputs) {
+    for (bool existing : {false, true}) {
+      SCOPED_TRACE(std::string(option) + (existing ? " replaced" : " new"));
+      std::string folder = TemporaryFolder();
+      std::string name(255, 'n');
+      std::string target = folder + "/" + name;
+      if (existing) {
+        WriteText(target, "old");
+        ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+      }
+      Outcome outcome = ProgramRun(RunWriting(option, target), "/tmp", withoutProc).Wait();
+      if (outcome.status == kCannot) {
+        GTEST_SKIP() << "no mount namespace to be had (needs root)";
+      }
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_TRUE(LooksWritten(option, target));
+      mode_t mask = umask(0);
+      umask(mask);
+      EXPECT_EQ(StatOf(target).st_mode & 07777, existing ? 0640u : 0666u & ~mask);
+      EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{name});
     }
   }
 }
