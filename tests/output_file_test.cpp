@@ -258,6 +258,9 @@ TEST(OutputFile, DataReachesTheDiskBeforeTheNameAndTheNameAfter) {
 // short, so that a name of 255 bytes still works, and the replaced file
 // keeps its mode all the same.
 TEST(OutputFile, WithoutUnnamedFilesAStandInNameWorksAsWell) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers read their options and leak reports from /proc";
+#endif
   constexpr int kCannot = 77;
   auto withoutProc = [] {
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
