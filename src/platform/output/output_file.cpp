@@ -17,7 +17,7 @@ std::string Reason(const std::string& path, int number) {
   return path + ": " + std::strerror(number);
 }
 
-// mkstemp makes files only the owner can read; give the finished file the
+// mkostemp makes files only the owner can read; give the finished file the
 // permissions any newly created file of this user gets.
 void UseUsualPermissions(int descriptor) {
   mode_t mask = umask(0);
@@ -89,7 +89,7 @@ bool OutputFile::Begin(const std::string& path, std::string& error) {
   int descriptor = OpenUnnamed(folder_);
   if (descriptor < 0 && NoUnnamedFiles(errno)) {
     temporaryPath_ = folder_ + "/.particles-XXXXXX";
-    descriptor = mkstemp(temporaryPath_.data());
+    descriptor = mkostemp(temporaryPath_.data(), O_CLOEXEC);
     if (descriptor >= 0) {
       UseUsualPermissions(descriptor);
     } else {
