@@ -133,32 +133,47 @@ TEST(Ending, StandardOutputThatCannotBeWrittenIsAnError) {
 
 namespace {
 
-// Runs a shell command in a detached tmux session of its own and returns
-// what its pane shows once the command has printed `done`.
-std::string PaneAfter(const std::string& command, const std::string& done) {
-  static int sessions = 0;
-  std::string socket = "particles-ending-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
-  std::string folder = TemporaryFolder();
-  std::string script = folder + "/run.sh";
-  {
-    std::ofstream file(script);
-    file << command << "\necho " << done << "\nsleep 60\n";
+// A detached tmux session of its own (a private server), with one pane
+// 100 x 30 running `command`.
+class TmuxPane {
+ public:
+  explicit TmuxPane(const std::string& command) {
+    static int sessions = 0;
+    tmux_ = "tmux -L particles-ending-" + std::to_string(getpid()) + "-" +
+            std::to_string(++sessions) + " ";
+    folder_ = TemporaryFolder();
+    std::ofstream(folder_ + "/run.sh") << command << "\n";
+    started_ = Run("-f /dev/null new-session -d -x 100 -y 30 'sh " + folder_ + "/run.sh'");
   }
-  std::string tmux = "tmux -L " + socket + " ";
-  std::string start = tmux + "-f /dev/null new-session -d -x 100 -y 30 'sh " + script + "'";
-  if (std::system(start.c_str()) != 0) {
-    return "tmux did not start";
+  ~TmuxPane() { Run("kill-server 2>/dev/null"); }
+
+  bool started() const { return started_; }
+  void Type(const std::string& keys) { Run("send-keys " + keys); }
+  std::string Screen() {
+    Run("capture-pane -p > " + folder_ + "/pane.txt 2>/dev/null");
+    return ProgramRun::Slurp(folder_ + "/pane.txt");
   }
-  std::string pane;
-  std::string capture = folder + "/pane.txt";
-  for (int waited = 0; waited < 20000 && pane.find(done) == std::string::npos; waited += 50) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::system((tmux + "capture-pane -p > " + capture + " 2>/dev/null").c_str());
-    pane = ProgramRun::Slurp(capture);
+  // Waits up to 20 s for `text` on the screen; returns the screen.
+  std::string WaitFor(const std::string& text) {
+    std::string screen = Screen();
+    for (int waited = 0; waited < 20000 && screen.find(text) == std::string::npos; waited += 50) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      screen = Screen();
+    }
+    return screen;
   }
-  std::system((tmux + "kill-server 2>/dev/null").c_str());
-  return pane;
-}
+  pid_t ShellPid() {
+    Run("display -p '#{pane_pid}' > " + folder_ + "/pid.txt");
+    return std::atoi(ProgramRun::Slurp(folder_ + "/pid.txt").c_str());
+  }
+
+ private:
+  bool Run(const std::string& arguments) { return std::system((tmux_ + arguments).c_str()) == 0; }
+
+  std::string tmux_;
+  std::string folder_;
+  bool started_ = false;
+};
 
 }  // namespace
 
@@ -169,12 +184,44 @@ TEST(Ending, MessagesOfATerminalRunShowAfterItEnds) {
   std::string folder = TemporaryFolder();
   std::string gif = folder + "/run.gif";
   // A file-size limit of one block: the recording cannot be written.
-  std::string pane = PaneAfter("trap '' XFSZ; ulimit -f 1; " + std::string(PARTICLES_BINARY) +
-                                   " --display terminal --seed 1 --fps 100 --frames 60 --record " +
-                                   gif + "; echo status $?",
-                               "all done");
+  TmuxPane tmux("trap '' XFSZ; ulimit -f 1; " + std::string(PARTICLES_BINARY) +
+                 " --display terminal --seed 1 --fps 100 --frames 60 --record " + gif +
+                 "; echo status $?; echo all done; sleep 60");
+  ASSERT_TRUE(tmux.started());
+  std::string pane = tmux.WaitFor("all done");
   EXPECT_NE(pane.find("status 3"), std::string::npos) << pane;
   EXPECT_NE(pane.find("particles: cannot write " + gif + ": File too large"), std::string::npos)
       << pane;
   EXPECT_NE(pane.find("FPS: "), std::string::npos) << pane;
+}
+
+// Ctrl-C and Ctrl-\ typed at an interactive shell's job: the run ends
+// cleanly (the report shown on the shell's screen, the saved run written)
+// and the shell sees the signal's status.
+TEST(Ending, CtrlCAndCtrlBackslashEndATerminalRunCleanly) {
+  struct Case {
+    const char* keys;
+    int status;
+  };
+  for (const Case& c : {Case{"C-c", 130}, Case{"'C-\\'", 131}}) {
+    SCOPED_TRACE(c.keys);
+    std::string saved = TemporaryFolder() + "/run.txt";
+    TmuxPane tmux("exec bash --norc --noprofile -i");
+    ASSERT_TRUE(tmux.started());
+    pid_t shell = tmux.ShellPid();
+    std::string command = std::string(PARTICLES_BINARY) + " --display terminal --seed 1 --fps 60";
+    tmux.Type(std::string(1, '\'').append(command).append(" --save-run " + saved + "' Enter"));
+    for (int waited = 0; waited < 20000 && !ProgramCatches(shell, SIGINT); waited += 5) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the display opens
+    tmux.Type(c.keys);
+    tmux.WaitFor("FPS: ");
+    tmux.Type("'echo status $?' Enter");
+    std::string pane = tmux.WaitFor("status 1");
+    EXPECT_NE(pane.find("status " + std::to_string(c.status)), std::string::npos) << pane;
+    EXPECT_NE(pane.find("FPS: "), std::string::npos) << pane;
+    EXPECT_TRUE(std::regex_match(ProgramRun::Slurp(saved),
+                                 std::regex("--seed 1 --frames [0-9]+\\n")));
+  }
 }
