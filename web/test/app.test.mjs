@@ -5,15 +5,14 @@ import assert from 'node:assert/strict';
 import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
 import {PNG} from 'pngjs';
 
 import {workerSource} from '../make-worker.mjs';
 import {startServer} from '../serve.mjs';
 import {
-  canvasPixels, distFolder, firstDifference, launchBrowser, nativeScreen, openPage, programReady, runEnded,
-  servePage,
+  browserAndServer, canvasPixels, distFolder, firstDifference, nativeScreen, openPage, programReady, runEnded,
 } from './harness.mjs';
 
 const kWorkerSource = new URL('../worker.js', import.meta.url);
@@ -24,19 +23,10 @@ const kPalette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0x
     .map((rgb) => ((rgb << 8) | 0xFF) >>> 0);
 
 describe('the page as an app', () => {
-  let browser;
-  let served;
-  before(async () => {
-    browser = await launchBrowser();
-    served = await servePage();
-  });
-  after(async () => {
-    await browser?.close();
-    served?.server.close();
-  });
+  const suite = browserAndServer();
 
   test('its manifest names it, runs it full screen, dark, with icons of its own picture', async () => {
-    const {page, problems} = await openPage(browser, served.url);
+    const {page, problems} = await openPage(suite.browser, suite.served.url);
     const href = await page.$eval('link[rel="manifest"]', (link) => link.href);
     const manifest = await (await fetch(href)).json();
     assert.equal(manifest.name, 'Particles');
@@ -59,8 +49,8 @@ describe('the page as an app', () => {
   // Loaded once with the network on, the page comes back from its service
   // worker with the network off, and its run is exact.
   test('reloads and runs exactly with the network off', async () => {
-    const url = `${served.url}?seed=2024&frames=1500&fps=0`;
-    const {page, problems} = await openPage(browser, url);
+    const url = `${suite.served.url}?seed=2024&frames=1500&fps=0`;
+    const {page, problems} = await openPage(suite.browser, url);
     await runEnded(page);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
     await page.context().setOffline(true);
@@ -112,7 +102,7 @@ describe('the page as an app', () => {
     try {
       cpSync(distFolder(), folder, {recursive: true});
       const url = `http://127.0.0.1:${server.address().port}/?seed=1&frames=1&fps=0`;
-      const {page, problems} = await openPage(browser, url);
+      const {page, problems} = await openPage(suite.browser, url);
       await runEnded(page);
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
       const cacheNames = () => page.evaluate(() => caches.keys());
@@ -152,7 +142,7 @@ describe('the page as an app', () => {
   ];
   for (const [kind, wanted] of kWakeLocks) {
     test(`the screen is kept awake while a run goes on, wake lock ${kind}`, async () => {
-      const {page, problems} = await openPage(browser, `${served.url}?seed=4`, {
+      const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=4`, {
         beforeLoad: (p) => p.addInitScript((how) => {
           window.wakeLog = [];
           const wakeLock = {
@@ -189,7 +179,7 @@ describe('the page as an app', () => {
   ];
   for (const [kind, context, message] of kClipboards) {
     test(`Share confirms the link, clipboard ${kind}`, async () => {
-      const {page, problems} = await openPage(browser, `${served.url}?seed=5&frames=30&fps=0`, {
+      const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=5&frames=30&fps=0`, {
         context,
         beforeLoad: (p) => kind === 'refused' && p.addInitScript(() => {
           Clipboard.prototype.writeText = () => Promise.reject(new DOMException('no', 'NotAllowedError'));

@@ -5,6 +5,7 @@ import {execFile} from 'node:child_process';
 import {accessSync, constants, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {delimiter, join} from 'node:path';
+import {after, before} from 'node:test';
 import {fileURLToPath} from 'node:url';
 import {promisify} from 'node:util';
 
@@ -64,6 +65,22 @@ export async function servePage() {
   accessSync(join(root, 'particles.wasm'));
   const server = await startServer({root, port: 0});
   return {server, url: `http://127.0.0.1:${server.address().port}/`};
+}
+
+// One browser and one served page for a suite of tests: started before
+// its first test, stopped after its last. Read `browser` and `served` from
+// the returned object inside the tests.
+export function browserAndServer() {
+  const suite = {};
+  before(async () => {
+    suite.browser = await launchBrowser();
+    suite.served = await servePage();
+  });
+  after(async () => {
+    await suite.browser?.close();
+    suite.served?.server.close();
+  });
+  return suite;
 }
 
 // A new page, in a context of its own (`context`: playwright's context

@@ -2,14 +2,14 @@
 // controls, the end-of-run box beside or below it, full screen by button
 // and key, the pointer in full screen, and the page on a phone.
 import assert from 'node:assert/strict';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
 import {devices} from 'playwright-core';
 import {PNG} from 'pngjs';
 
 import {
-  canvasPixels, firstDifference, frameReached, keyList, keysRead, launchBrowser, nativeScreen,
-  openPage, programReady, runEnded, servePage,
+  browserAndServer, canvasPixels, firstDifference, frameReached, keyList, keysRead, nativeScreen,
+  openPage, programReady, runEnded,
 } from './harness.mjs';
 
 const kPhone = devices['Pixel 5'];
@@ -67,19 +67,10 @@ function overlaps(a, b) {
 }
 
 describe('the picture on the page', () => {
-  let browser;
-  let served;
-  before(async () => {
-    browser = await launchBrowser();
-    served = await servePage();
-  });
-  after(async () => {
-    await browser?.close();
-    served?.server.close();
-  });
+  const suite = browserAndServer();
 
   test('fills the space below the controls and follows the window', async () => {
-    const {page, problems} = await openPage(browser, `${served.url}?seed=7`);
+    const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=7`);
     await programReady(page);
     assert.equal(await page.$eval('#screen', (c) => getComputedStyle(c).imageRendering), 'pixelated');
     for (const [width, height] of [[1280, 900], [1920, 1080], [700, 600], [2000, 1500], [500, 900],
@@ -105,7 +96,7 @@ describe('the picture on the page', () => {
                                  ['in a 1920 x 1080 window', {viewport: {width: 1920, height: 1080}}],
                                  ['on a phone', kPhone]]) {
     test(`${name} the end-of-run box leaves the picture whole`, async () => {
-      const {page, problems} = await openPage(browser, `${served.url}?seed=2024&frames=1500&fps=0`,
+      const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=2024&frames=1500&fps=0`,
                                               {context});
       await runEnded(page);
       await page.waitForSelector('#report', {state: 'visible'});
@@ -127,7 +118,7 @@ describe('the picture on the page', () => {
   // What reaches the screen, not only the canvas's buffer: every pixel of
   // the native screen a sharp 2 x 2 square of the same colour.
   test('at 1920 x 1080 a screenshot shows the native screen at twice its size', async () => {
-    const {page, problems} = await openPage(browser, `${served.url}?seed=7&frames=693&fps=0`,
+    const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=7&frames=693&fps=0`,
                                             {context: {viewport: {width: 1920, height: 1080}}});
     await runEnded(page);
     const {canvas} = await layout(page);
@@ -151,7 +142,7 @@ describe('the picture on the page', () => {
   });
 
   test('full screen by button and Alt+Enter; Esc leaves it, and outside it ends the run', async () => {
-    const {page, problems} = await openPage(browser, `${served.url}?seed=11`,
+    const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=11`,
                                             {context: {viewport: {width: 1280, height: 900}}});
     await programReady(page);
     const fullScreen = (on) => page.waitForFunction(
@@ -183,7 +174,7 @@ describe('the picture on the page', () => {
   });
 
   test('in full screen the pointer hides after two idle seconds and shows when moved', async () => {
-    const {page, problems} = await openPage(browser, `${served.url}?seed=12`);
+    const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=12`);
     await programReady(page);
     const cursor = () => page.$eval('#screen', (c) => getComputedStyle(c).cursor);
     await page.mouse.move(300, 300);
@@ -205,7 +196,7 @@ describe('the picture on the page', () => {
   });
 
   test('on a phone: the width, no horizontal scroll, 44 px targets, taps as keys', async () => {
-    const {page, problems} = await openPage(browser, `${served.url}?seed=3&fps=240`, {context: kPhone});
+    const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=3&fps=240`, {context: kPhone});
     await programReady(page);
     const shown = await layout(page);
     console.log(`# phone ${kPhone.viewport.width} x ${kPhone.viewport.height}: canvas shown ` +

@@ -2,29 +2,20 @@
 // the native program's screens, its keys, buttons, pace and share link
 // behave as the program's command line and keyboard do.
 import assert from 'node:assert/strict';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
 import {
-  canvasPixels, firstDifference, frameReached, keyItems, launchBrowser, nativeScreen, openPage,
-  programReady, runEnded, servePage, text,
+  browserAndServer, canvasPixels, firstDifference, frameReached, keyItems, nativeScreen, openPage,
+  programReady, runEnded, text,
 } from './harness.mjs';
 
 const kFpsLine = /^FPS: \d+\n$/;
 
 describe('the web page', () => {
-  let browser;
-  let served;
-  before(async () => {
-    browser = await launchBrowser();
-    served = await servePage();
-  });
-  after(async () => {
-    await browser?.close();
-    served?.server.close();
-  });
+  const suite = browserAndServer();
 
   test('loads without console errors, snow on its 640 x 480 canvas', async () => {
-    const {page, problems} = await openPage(browser, `${served.url}?seed=7`);
+    const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=7`);
     await programReady(page);
     await frameReached(page, 30);
     const pixels = await canvasPixels(page);
@@ -47,7 +38,7 @@ describe('the web page', () => {
       const query = new URLSearchParams({seed, frames});
       if (fps !== undefined) query.set('fps', fps);
       if (keys) query.set('keys', keys);
-      const {page, problems} = await openPage(browser, `${served.url}?${query}`);
+      const {page, problems} = await openPage(suite.browser, `${suite.served.url}?${query}`);
       await runEnded(page);
       assert.equal(await page.evaluate(() => particles._particles_frame()), frames);
       assert.match(await text(page, '#console'), kFpsLine);
@@ -61,7 +52,7 @@ describe('the web page', () => {
   }
 
   test('typed keys and the buttons toggle as the native program does; Esc ends the run', async () => {
-    const {page, problems} = await openPage(browser, `${served.url}?seed=3&fps=240`);
+    const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=3&fps=240`);
     await programReady(page);
     let frame = 20;
     for (const act of [
@@ -114,7 +105,7 @@ describe('the web page', () => {
 
   test('a shared link replays the run to the same screen', async () => {
     // No seed given: the link carries the one taken from the time of day.
-    const {page, problems} = await openPage(browser, `${served.url}?fps=0`);
+    const {page, problems} = await openPage(suite.browser, `${suite.served.url}?fps=0`);
     await programReady(page);
     for (const [frame, key] of [[400, 'f'], [900, ' '], [1300, '#'], [1700, 'a'], [2600, 'Escape']]) {
       await frameReached(page, frame);
@@ -131,7 +122,7 @@ describe('the web page', () => {
     assert.deepEqual(codes, [102, 32, 35, 97, 27]);
     assert.match(link.search, /keys=\d+:f,\d+:%2332,\d+:%2335,\d+:a,\d+:Esc/);
 
-    const replay = await openPage(browser, link.href);
+    const replay = await openPage(suite.browser, link.href);
     await runEnded(replay.page);
     assert.equal(await replay.page.evaluate(() => particles._particles_frame()),
                  await page.evaluate(() => particles._particles_frame()));
@@ -150,7 +141,7 @@ describe('the web page', () => {
   ];
   for (const [query, message] of kBadAddresses) {
     test(`the address ${query} says what is wrong in its own terms`, async () => {
-      const {page, problems} = await openPage(browser, `${served.url}${query}`);
+      const {page, problems} = await openPage(suite.browser, `${suite.served.url}${query}`);
       await page.waitForSelector('#error', {state: 'visible'});
       const said = await text(page, '#error-text');
       assert.match(said, message);
@@ -170,7 +161,7 @@ describe('the web page', () => {
   // With the page's clock under the test's control: frames follow the pace
   // by elapsed time, and a long gap (a hidden tab) is not made up.
   test('paced runs keep their pace and do not catch up after a gap', async () => {
-    const {page, problems} = await openPage(browser, `${served.url}?seed=5&fps=30`, {
+    const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=5&fps=30`, {
       beforeLoad: (p) => p.clock.install({time: 0}),
     });
     await programReady(page);
