@@ -1,4 +1,11 @@
 # The terminal display: ncursesw, for the wide-character calls that draw
-# braille cells.
+# braille cells; libsixel and zlib for the pictures of terminals that show
+# them.
 pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
-list(APPEND DEVICE_LIBRARIES PkgConfig::NCURSESW)
+pkg_check_modules(SIXEL REQUIRED IMPORTED_TARGET libsixel)
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+foreach(part abilities cell_grid cell_painter keys kitty_painter output picture_place session
+             sixel_painter terminal_display terminfo)
+  list(APPEND DEVICE_SOURCES src/platform/terminal/${part}.cpp)
+endforeach()
+list(APPEND DEVICE_LIBRARIES PkgConfig::NCURSESW PkgConfig::SIXEL PkgConfig::ZLIB)

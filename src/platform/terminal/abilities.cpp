@@ -1,0 +1,163 @@
+#include "platform/terminal/abilities.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "platform/terminal/output.h"
+
+namespace {
+
+constexpr char kKittyQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr char kCellPixels[] = "\x1b[16t";
+constexpr char kAreaPixels[] = "\x1b[14t";
+constexpr char kDeviceAttributes[] = "\x1b[c";
+
+std::vector<int> Numbers(std::string_view text) {
+  std::vector<int> numbers(1, 0);
+  for (char c : text) {
+    if (c == ';') {
+      numbers.push_back(0);
+    } else if (c >= '0' && c <= '9') {
+      numbers.back() = numbers.back() * 10 + (c - '0');
+    }
+  }
+  return numbers;
+}
+
+// A CSI answer: its parameters and final byte. False for anything else.
+bool ReadControl(std::string_view parameters, char final, TerminalAbilities& abilities) {
+  if (final == 'c' && parameters.starts_with('?')) {
+    std::vector<int> attributes = Numbers(parameters.substr(1));
+    abilities.answered = true;
+    for (size_t i = 1; i < attributes.size(); ++i) {
+      abilities.sixel = abilities.sixel || attributes[i] == 4;
+    }
+    return true;
+  }
+  if (final == 't') {
+    std::vector<int> numbers = Numbers(parameters);
+    if (numbers.size() == 3 && (numbers[0] == 6 || numbers[0] == 4)) {
+      (numbers[0] == 6 ? abilities.cellHeight : abilities.areaHeight) = numbers[1];
+      (numbers[0] == 6 ? abilities.cellWidth : abilities.areaWidth) = numbers[2];
+      return true;
+    }
+  }
+  return false;
+}
+
+long long NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+std::string Questions(bool aboutPictures, bool aboutPixels) {
+  std::string questions = aboutPictures ? kKittyQuery : "";
+  if (aboutPixels) {
+    questions += std::string(kCellPixels) + kAreaPixels;
+  }
+  return questions + kDeviceAttributes;
+}
+
+void ReadAnswers(std::string_view bytes, TerminalAbilities& abilities, std::string& typed) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    if (bytes[at] != '\x1b' || at + 1 >= bytes.size()) {
+      typed.push_back(bytes[at++]);
+      continue;
+    }
+    if (bytes[at + 1] == '_') {  // a string, to its terminator
+      size_t end = bytes.find("\x1b\\", at + 2);
+      std::string_view body = bytes.substr(at + 2, end == std::string_view::npos ? end : end - at - 2);
+      if (body.starts_with('G')) {
+        abilities.kitty = abilities.kitty || body.find(";OK") != std::string_view::npos;
+        at = end == std::string_view::npos ? bytes.size() : end + 2;
+        continue;
+      }
+    } else if (bytes[at + 1] == '[') {
+      size_t final = at + 2;
+      while (final < bytes.size() && !(bytes[final] >= 0x40 && bytes[final] <= 0x7E)) {
+        ++final;
+      }
+      if (final < bytes.size() &&
+          ReadControl(bytes.substr(at + 2, final - at - 2), bytes[final], abilities)) {
+        at = final + 1;
+        continue;
+      }
+    }
+    typed.push_back(bytes[at++]);
+  }
+}
+
+TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string& typed) {
+  TerminalAbilities abilities;
+  std::string questions = Questions(aboutPictures, aboutPixels);
+  long long deadline = NowMs() + kQuestionMs;
+  if (!WriteWithin(questions.data(), questions.size(), kQuestionMs)) {
+    return abilities;
+  }
+  std::string answers;
+  // The answer to the last question ends with "c", after all the others.
+  while (true) {
+    TerminalAbilities sofar;
+    std::string ignored;
+    ReadAnswers(answers, sofar, ignored);
+    long long left = deadline - NowMs();
+    if (sofar.answered || left <= 0) {
+      break;
+    }
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (poll(&in, 1, static_cast<int>(left)) <= 0) {
+      continue;
+    }
+    char chunk[256];
+    ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (got <= 0) {
+      break;
+    }
+    answers.append(chunk, static_cast<size_t>(got));
+  }
+  ReadAnswers(answers, abilities, typed);
+  return abilities;
+}
+
+bool WorthAsking(TerminalMode mode, const TerminalFacts& facts) {
+  return mode == TerminalMode::Auto && !facts.multiplexer && !facts.term.starts_with("linux");
+}
+
+Drawing CellDrawing(TerminalMode mode, const TerminalFacts& facts) {
+  if (mode == TerminalMode::Braille) {
+    return Drawing::Braille;
+  }
+  if (mode == TerminalMode::Blocks || facts.term.starts_with("linux") || !facts.utf8) {
+    return Drawing::Blocks;
+  }
+  return Drawing::Braille;
+}
+
+Drawing ChooseDrawing(TerminalMode mode, const TerminalFacts& facts,
+                      const TerminalAbilities& abilities) {
+  switch (mode) {
+    case TerminalMode::Sixel:
+      return Drawing::Sixel;
+    case TerminalMode::Kitty:
+      return Drawing::Kitty;
+    case TerminalMode::Auto:
+      // kitty's colours are exact; sixel's are in whole percent.
+      if (WorthAsking(mode, facts) && abilities.kitty) {
+        return Drawing::Kitty;
+      }
+      if (WorthAsking(mode, facts) && abilities.sixel) {
+        return Drawing::Sixel;
+      }
+      return CellDrawing(mode, facts);
+    default:
+      return CellDrawing(mode, facts);
+  }
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/display.h"
+
+// What the terminal says it can do, asked at start.
+struct TerminalAbilities {
+  bool answered = false;  // it answered the last question (Device Attributes)
+  bool sixel = false;     // a 4 among its attributes
+  bool kitty = false;     // it took the kitty graphics protocol's query
+  int cellWidth = 0, cellHeight = 0;    // pixels per cell, where it said
+  int areaWidth = 0, areaHeight = 0;    // pixels of the text area, where it said
+};
+
+// The questions, each answered in order; the Device Attributes come last,
+// and every terminal answers them.
+std::string Questions(bool aboutPictures, bool aboutPixels);
+
+// Reads what the terminal sent after the questions: its answers, and any
+// keys typed meanwhile, which go to `typed` in order.
+void ReadAnswers(std::string_view bytes, TerminalAbilities& abilities, std::string& typed);
+
+// Asks and waits for the answers, at most kQuestionMs.
+inline constexpr int kQuestionMs = 150;
+TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string& typed);
+
+// How the screen is drawn, from what was asked for and what the terminal is.
+enum class Drawing { Braille, Blocks, Sixel, Kitty };
+
+struct TerminalFacts {
+  std::string term;          // TERM
+  bool utf8 = false;         // the locale's character set
+  bool multiplexer = false;  // inside tmux or screen
+};
+
+// Whether to ask the terminal about pictures at all: only in auto, and not
+// where the answer would not help (the Linux console, a multiplexer that
+// does not pass pictures on).
+bool WorthAsking(TerminalMode mode, const TerminalFacts& facts);
+
+Drawing ChooseDrawing(TerminalMode mode, const TerminalFacts& facts,
+                      const TerminalAbilities& abilities);
+
+// The cells for the terminal: braille where the locale has it, blocks on
+// the Linux console (its usual fonts have no braille) and elsewhere.
+Drawing CellDrawing(TerminalMode mode, const TerminalFacts& facts);

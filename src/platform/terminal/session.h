@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+
+// The terminal as this process holds it: its modes before it was taken,
+// and the signal handlers that give it back usable on Ctrl-Z (taking it
+// again on fg) and on a crash, writing the reset sequences themselves.
+
+// How long the terminal gets to take the last bytes (the reset sequences,
+// the last line) before the program goes on without it: a terminal stopped
+// by Ctrl-S, or one nobody reads, must not hold the end of the run.
+inline constexpr int kLastBytesMs = 1000;
+
+// Checks that standard input and output are a terminal that can be taken,
+// and notes its modes and flags; false (and `why`) otherwise.
+bool TerminalUsable(std::string& why);
+
+// Notes the signal actions in force, to be put back on close.
+void SaveSignalActions();
+// Installed after curses started, so these replace its own Ctrl-Z
+// handling, which redraws from inside the handler.
+void CatchSignals();
+void RestoreSignalActions();
+
+// What gives the terminal back: leave the alternate screen, show the
+// cursor, and so on. Set before CatchSignals, and again when the layout
+// changes; the handlers read it.
+void SetResetBytes(const std::string& bytes);
+
+// Writes the reset bytes (within kLastBytesMs) and puts back the modes
+// and flags the terminal had. Async-signal-safe.
+void GiveTerminalBack();
+
+// True once after the process was continued (fg) and must take the
+// terminal again.
+bool TakeContinued();
+
+// False once the terminal hung up.
+bool TerminalAlive();

@@ -1,0 +1,130 @@
+// The screen as sixel pictures (xterm -ti vt340, foot, WezTerm, mlterm...)
+// through libsixel, pixel for pixel at a whole scale. Only the cell rows
+// that changed are drawn again: one picture from the first changed row to
+// the last, placed at its row.
+#include <sixel.h>
+
+#include <cstring>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+#include "platform/output/png_file.h"
+#include "platform/terminal/painter.h"
+#include "platform/terminal/picture_place.h"
+#include "platform/terminal/picture_scaler.h"
+#include "platform/terminal/terminfo.h"
+
+namespace {
+
+// libsixel hands its output here, for the output of the paint at hand.
+extern "C" int AppendSixel(char* data, int size, void* context) {
+  (*static_cast<TerminalOutput**>(context))->Append(data, static_cast<size_t>(size));
+  return 0;
+}
+
+class SixelPainter final : public TerminalPainter {
+ public:
+  SixelPainter() : cup_(StringCapability("cup")) {
+    unsigned char palette[16 * 3];
+    for (int i = 0; i < 16; ++i) {
+      palette[3 * i] = static_cast<unsigned char>(kPaletteRgb[i] >> 16);
+      palette[3 * i + 1] = static_cast<unsigned char>(kPaletteRgb[i] >> 8);
+      palette[3 * i + 2] = static_cast<unsigned char>(kPaletteRgb[i]);
+    }
+    if (sixel_dither_new(&dither_, 16, nullptr) == SIXEL_OK) {
+      sixel_dither_set_palette(dither_, palette);
+      sixel_dither_set_pixelformat(dither_, SIXEL_PIXELFORMAT_PAL8);
+    }
+    if (sixel_output_new(&output_, AppendSixel, &target_, nullptr) != SIXEL_OK) {
+      output_ = nullptr;
+    }
+  }
+
+  ~SixelPainter() override {
+    if (output_ != nullptr) {
+      sixel_output_unref(output_);
+    }
+    if (dither_ != nullptr) {
+      sixel_dither_unref(dither_);
+    }
+  }
+
+  // The picture stays off the last row: a sixel picture that reaches it
+  // scrolls the screen.
+  bool Layout(const TerminalSize& size) override {
+    if (dither_ == nullptr || output_ == nullptr || cup_ == nullptr || !PlacePictureInCells(size, size.rows - 1, place_)) {
+      return false;
+    }
+    cellHeight_ = size.cellHeight;
+    pixels_.resize(static_cast<size_t>(place_.width) * static_cast<size_t>(place_.height));
+    shown_ = std::make_unique<Screen>();
+    everything_ = true;
+    return true;
+  }
+
+  // At worst every colour of every band draws every column.
+  size_t LargestPaint() const override {
+    size_t bands = static_cast<size_t>(place_.height) / 6 + 1;
+    return 4096 + bands * 17 * (static_cast<size_t>(place_.width) + 16);
+  }
+
+  void Paint(const Screen& screen, TerminalOutput& out) override {
+    int cellRows = (place_.height + cellHeight_ - 1) / cellHeight_;
+    int first = -1, last = -1;
+    for (int row = 0; row < cellRows; ++row) {
+      if (everything_ || RowsDiffer(screen, *shown_, TopScreenRow(row), BottomScreenRow(row))) {
+        first = first < 0 ? row : first;
+        last = row;
+      }
+    }
+    if (first < 0) {
+      return;
+    }
+    everything_ = false;
+    int top = first * cellHeight_;
+    int bottom = std::min((last + 1) * cellHeight_, place_.height);
+    for (int y = top; y < bottom; ++y) {
+      ScaleRow(screen, y / place_.scale, place_.scale, &pixels_[static_cast<size_t>(y) * place_.width],
+               [](uint8_t colour, uint8_t* at) {
+                 *at = colour;
+                 return at + 1;
+               });
+    }
+    int firstScreenRow = TopScreenRow(first), lastScreenRow = BottomScreenRow(last);
+    std::memcpy(shown_->pixels[firstScreenRow], screen.pixels[firstScreenRow],
+                static_cast<size_t>(lastScreenRow - firstScreenRow + 1) * kScreenWidth);
+    Encode(out, first, top, bottom);
+  }
+
+ private:
+  int TopScreenRow(int cellRow) const { return cellRow * cellHeight_ / place_.scale; }
+  int BottomScreenRow(int cellRow) const {
+    return (std::min((cellRow + 1) * cellHeight_, place_.height) - 1) / place_.scale;
+  }
+
+  void Encode(TerminalOutput& out, int cellRow, int top, int bottom) {
+    target_ = &out;
+    out.AppendMove(cup_, place_.row + cellRow, place_.col);
+    sixel_encode(&pixels_[static_cast<size_t>(top) * place_.width], place_.width, bottom - top, 8,
+                 dither_, output_);
+  }
+
+  const char* cup_;
+  sixel_dither_t* dither_ = nullptr;
+  sixel_output_t* output_ = nullptr;
+  TerminalOutput* target_ = nullptr;
+  PicturePlace place_;
+  int cellHeight_ = 1;
+  std::vector<uint8_t> pixels_;   // the picture, one colour index a pixel
+  std::unique_ptr<Screen> shown_;  // the screen as the terminal shows it
+  bool everything_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<TerminalPainter> MakeSixelPainter() { return std::make_unique<SixelPainter>(); }

@@ -1,0 +1,326 @@
+// The screen shown in a text terminal: as a picture, pixel for pixel, where
+// the terminal takes sixel or kitty images, and as text cells elsewhere.
+//
+// The frame loop runs tens of thousands of frames a second and must never
+// wait, so Update does almost nothing most of the time: it reads a coarse
+// clock, and only about 30 times a second lets the painter send what
+// changed. ncursesw sets the terminal up, reads and decodes keys, follows
+// resizes and clears; the painters' bytes go out without blocking.
+//
+// The terminal must always be given back usable: on a normal close, on
+// Ctrl-Z (and taken again on fg), and on a crash, through signal handlers
+// that restore the saved modes and write the reset sequences themselves.
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/terminal/abilities.h"
+#include "platform/terminal/keys.h"
+#include "platform/terminal/output.h"
+#include "platform/terminal/painter.h"
+#include "platform/terminal/session.h"
+#include "platform/terminal/terminfo.h"
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+namespace {
+
+constexpr uint64_t kRedrawPeriod = 1000000000u / 30;
+constexpr int kEscapeDelayMs = 100;
+// While keys are still queued, read more once this much room is free.
+constexpr size_t kRoomToDrain = KeyBuffer::kCapacity / 2;
+// Ends a string (a picture) the terminal may be in the middle of.
+constexpr char kStringEnd[] = "\x1b\\";
+
+uint64_t CoarseNanoseconds() {
+  // The coarse clock costs a few nanoseconds and ticks every few
+  // milliseconds: plenty for a 30 Hz cadence, cheap enough for every frame.
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+long long NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+winsize WindowSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
+    size = {};
+  }
+  return size;
+}
+
+TerminalFacts FactsHere() {
+  TerminalFacts facts;
+  const char* term = std::getenv("TERM");
+  facts.term = term != nullptr ? term : "";
+  facts.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const char* tmux = std::getenv("TMUX");
+  const char* screen = std::getenv("STY");
+  facts.multiplexer = (tmux != nullptr && *tmux != '\0') || (screen != nullptr && *screen != '\0') ||
+                      facts.term.starts_with("screen") || facts.term.starts_with("tmux");
+  return facts;
+}
+
+// Asks the terminal with echo off, so that its answers never show.
+TerminalAbilities Ask(bool aboutPictures, bool aboutPixels) {
+  termios taken{}, quiet{};
+  tcgetattr(STDIN_FILENO, &taken);
+  quiet = taken;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+  quiet.c_cc[VMIN] = 0;
+  quiet.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  std::string typed;
+  TerminalAbilities abilities = AskTerminal(aboutPictures, aboutPixels, typed);
+  tcsetattr(STDIN_FILENO, TCSANOW, &taken);
+  // Keys typed meanwhile are read as if they came now (ungetch is a stack).
+  for (auto key = typed.rbegin(); key != typed.rend(); ++key) {
+    ungetch(static_cast<unsigned char>(*key));
+  }
+  return abilities;
+}
+
+class TerminalDisplay final : public DisplayDevice {
+ public:
+  TerminalDisplay(SCREEN* terminal, std::string previousLocale)
+      : terminal_(terminal), previousLocale_(std::move(previousLocale)) {}
+
+  // Sets the terminal up; false (and `why`) when it cannot show the picture.
+  bool Start(TerminalMode mode, std::string& why) {
+    SetUpModes();
+    SetUpBackground();
+    TerminalFacts facts = FactsHere();
+    winsize size = WindowSize();
+    bool pixelsKnown = size.ws_xpixel > 0 && size.ws_ypixel > 0;
+    bool wantPictures = mode == TerminalMode::Sixel || mode == TerminalMode::Kitty;
+    TerminalAbilities abilities;
+    if (WorthAsking(mode, facts) || (wantPictures && !pixelsKnown)) {
+      abilities = Ask(WorthAsking(mode, facts), !pixelsKnown);
+    }
+    NoteCellSize(size, abilities);
+    Drawing drawing = ChooseDrawing(mode, facts, abilities);
+    cells_ = MakeCellPainter(CellDrawing(mode, facts) == Drawing::Braille);
+    picture_ = drawing == Drawing::Sixel   ? MakeSixelPainter()
+               : drawing == Drawing::Kitty ? MakeKittyPainter()
+                                           : nullptr;
+    hasAlternateScreen_ = StringCapability("smcup") != nullptr && StringCapability("rmcup") != nullptr;
+    if (StringCapability("cup") == nullptr) {
+      why = "the terminal cannot place the cursor";
+      return false;
+    }
+    Relayout(getmaxy(stdscr), getmaxx(stdscr));
+    CatchSignals();
+    return true;
+  }
+
+  ~TerminalDisplay() override {
+    // A hung-up terminal gets nothing more. A live one gets a bounded time
+    // for the rest of the last picture and the reset sequences; curses'
+    // own endwin would wait for ever on a terminal stopped by Ctrl-S.
+    if (!dead_ && TerminalAlive()) {
+      long long deadline = NowMs() + kLastBytesMs;
+      out_.Drain(kLastBytesMs);
+      std::string reset = ResetBytes();
+      long long left = deadline - NowMs();
+      WriteWithin(reset.data(), reset.size(), left > 0 ? static_cast<int>(left) : 0);
+    }
+    reset_shell_mode();
+    delscreen(terminal_);
+    RestoreSignalActions();
+    std::setlocale(LC_CTYPE, previousLocale_.c_str());
+  }
+
+  const char* Name() const override { return "terminal"; }
+
+  void Update(const Screen& screen, KeyBuffer& keys, DeviceEvents& events) override {
+    if (dead_) {
+      return;
+    }
+    uint64_t now = CoarseNanoseconds();
+    if (now >= nextRedraw_) {
+      nextRedraw_ = now + kRedrawPeriod;
+      if (!TerminalAlive() || !Redraw(screen)) {
+        dead_ = true;
+        events.lost = true;
+        events.lostReason = "the terminal hung up";
+        return;
+      }
+      ReadKeys(keys);
+    } else if (keys_.Queued() && KeyRoom(keys) >= kRoomToDrain) {
+      ReadKeys(keys);
+    }
+  }
+
+ private:
+  void SetUpModes() {
+    cbreak();  // Ctrl-C, Ctrl-Z and Ctrl-\ stay signals from the terminal
+    noecho();
+    nonl();  // Enter reads as 13, as on a PC
+    nodelay(stdscr, TRUE);
+    keypad(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    leaveok(stdscr, TRUE);
+    set_escdelay(kEscapeDelayMs);
+    curs_set(0);
+  }
+
+  // curses clears the terminal on every new layout: to the picture's
+  // black, not the terminal's own background.
+  void SetUpBackground() {
+    if (!has_colors() || start_color() == ERR || COLOR_PAIRS < 2) {
+      return;
+    }
+    init_pair(1, COLOR_BLACK, COLOR_BLACK);
+    cchar_t blank{};
+    setcchar(&blank, L" ", A_NORMAL, 1, nullptr);
+    wbkgrndset(stdscr, &blank);
+  }
+
+  // The cell size in pixels: from the kernel's window size where the
+  // terminal keeps it there, else from its answers.
+  void NoteCellSize(const winsize& size, const TerminalAbilities& abilities) {
+    if (size.ws_xpixel > 0 && size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 0) {
+      cellWidth_ = size.ws_xpixel / size.ws_col;
+      cellHeight_ = size.ws_ypixel / size.ws_row;
+    } else if (abilities.cellWidth > 0 && abilities.cellHeight > 0) {
+      cellWidth_ = abilities.cellWidth;
+      cellHeight_ = abilities.cellHeight;
+    } else if (abilities.areaWidth > 0 && abilities.areaHeight > 0 && size.ws_col > 0 &&
+               size.ws_row > 0) {
+      cellWidth_ = abilities.areaWidth / size.ws_col;
+      cellHeight_ = abilities.areaHeight / size.ws_row;
+    }
+  }
+
+  // What gives the terminal back: the picture taken off, normal colours,
+  // the cursor shown, the main screen; a terminal without one is cleared
+  // and the cursor put at its bottom-left, where the last line goes.
+  std::string ResetBytes() const {
+    std::string bytes;
+    if (active_ != cells_.get()) {
+      bytes += kStringEnd + active_->Removal() + Capability("clear");
+    }
+    for (const char* name : {"sgr0", "op", "rmkx", "cnorm"}) {
+      bytes += Capability(name);
+    }
+    if (hasAlternateScreen_) {
+      return bytes + Capability("rmcup");
+    }
+    return bytes + Capability("clear") + Capability("cup", rows_ > 0 ? rows_ - 1 : 0, 0);
+  }
+
+  // A new size, or the terminal taken again: clear it and draw it all.
+  void Relayout(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+    NoteCellSize(WindowSize(), TerminalAbilities{});
+    TerminalSize size{rows, cols, cellWidth_, cellHeight_};
+    out_.Discard();
+    active_ = picture_ != nullptr && picture_->Layout(size) ? picture_.get() : cells_.get();
+    if (active_ == cells_.get()) {
+      cells_->Layout(size);
+    }
+    out_.Reserve(active_->LargestPaint());
+    SetResetBytes(ResetBytes());
+    werase(stdscr);
+    clearok(stdscr, TRUE);
+    wrefresh(stdscr);
+    layoutDue_ = false;
+  }
+
+  // Sends what changed; false when the terminal is gone.
+  bool Redraw(const Screen& screen) {
+    if (TakeContinued()) {
+      TakeTerminalAgain();
+    }
+    int rows = getmaxy(stdscr);
+    int cols = getmaxx(stdscr);
+    if (layoutDue_ || rows != rows_ || cols != cols_) {
+      Relayout(rows, cols);
+    } else if (out_.Pending()) {
+      return out_.Send();  // the rest of the last redraw goes first
+    }
+    active_->Paint(screen, out_);
+    if (out_.Overflowed()) {
+      out_.Discard();  // never half a picture: all of it again next time
+      layoutDue_ = true;
+    }
+    return out_.Send();
+  }
+
+  // After Ctrl-Z and fg (or any stop): the stop handler gave the terminal
+  // back by hand, behind curses' back, so it is taken again the same way:
+  // curses' program modes, then the alternate screen, the keypad's codes
+  // and the hidden cursor. (endwin would leave the alternate screen once
+  // more, and the main screen's cursor would be restored to where it was
+  // before the stop.)
+  void TakeTerminalAgain() {
+    reset_prog_mode();
+    std::string take = Capability("smcup") + Capability("smkx") + Capability("civis");
+    WriteWithin(take.data(), take.size(), kLastBytesMs);
+    layoutDue_ = true;  // repaint all; the size may have changed meanwhile
+  }
+
+  void ReadKeys(KeyBuffer& keys) {
+    keys_.Read(keys);
+    if (keys_.TakeResize()) {
+      layoutDue_ = true;
+      nextRedraw_ = 0;
+    }
+  }
+
+  SCREEN* terminal_;
+  std::string previousLocale_;
+  std::unique_ptr<TerminalPainter> cells_;
+  std::unique_ptr<TerminalPainter> picture_;  // null where pictures are not drawn
+  TerminalPainter* active_ = nullptr;         // the picture where it fits, else the cells
+  TerminalOutput out_;
+  TerminalKeys keys_;
+  bool hasAlternateScreen_ = true;
+  int rows_ = 0, cols_ = 0;
+  int cellWidth_ = 0, cellHeight_ = 0;  // 0 where not known
+
+  uint64_t nextRedraw_ = 0;
+  bool layoutDue_ = false;
+  bool dead_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<DisplayDevice> OpenTerminalDisplay(const DisplaySettings& settings, std::string& why) {
+  if (!TerminalUsable(why)) {
+    return nullptr;
+  }
+  std::string previousLocale = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "");
+  SaveSignalActions();
+  // newterm, unlike initscr, returns on failure instead of exiting.
+  SCREEN* terminal = newterm(nullptr, stdout, stdin);
+  if (terminal == nullptr) {
+    RestoreSignalActions();
+    std::setlocale(LC_CTYPE, previousLocale.c_str());
+    why = std::string("the terminal type '") + std::getenv("TERM") + "' is not known here";
+    return nullptr;
+  }
+  set_term(terminal);
+  auto display = std::make_unique<TerminalDisplay>(terminal, previousLocale);
+  if (!display->Start(settings.terminalMode, why)) {
+    return nullptr;
+  }
+  return display;
+}
