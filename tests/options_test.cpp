@@ -73,6 +73,42 @@ TEST(Options, WithNoArgumentsTheProgramRunsAsAlways) {
   EXPECT_EQ(options.fps, 0);
   EXPECT_TRUE(options.keys.empty());
   EXPECT_TRUE(options.dumpPath.empty());
+  EXPECT_EQ(options.displaySettings.terminalMode, TerminalMode::Auto);
+}
+
+TEST(Options, TerminalModeNamesEachWayOfDrawing) {
+  const std::pair<const char*, TerminalMode> cases[] = {
+      {"auto", TerminalMode::Auto},       {"sixel", TerminalMode::Sixel},
+      {"kitty", TerminalMode::Kitty},     {"braille", TerminalMode::Braille},
+      {"blocks", TerminalMode::Blocks},
+  };
+  for (const auto& [name, mode] : cases) {
+    for (bool inlineValue : {false, true}) {
+      std::string joined = std::string("--terminal-mode=") + name;
+      const char* separate[] = {"particles", "--terminal-mode", name};
+      const char* together[] = {"particles", joined.c_str()};
+      Options options;
+      options.displaySettings.terminalMode = mode == TerminalMode::Auto ? TerminalMode::Kitty
+                                                                        : TerminalMode::Auto;
+      std::string error;
+      ASSERT_TRUE(inlineValue ? ParseOptions(2, together, options, error)
+                              : ParseOptions(3, separate, options, error))
+          << name << ": " << error;
+      EXPECT_EQ(options.displaySettings.terminalMode, mode) << name;
+    }
+  }
+}
+
+TEST(Options, TerminalModeRefusesOtherNamesSayingWhichAreKnown) {
+  for (const char* value : {"", "Sixel", "cells", "auto ", "braile"}) {
+    const char* argv[] = {"particles", "--terminal-mode", value};
+    Options options;
+    std::string error;
+    EXPECT_FALSE(ParseOptions(3, argv, options, error)) << value;
+    EXPECT_NE(error.find("--terminal-mode: expected auto, sixel, kitty, braille or blocks"),
+              std::string::npos)
+        << error;
+  }
 }
 
 // --replay FILE: the saved line joins the command line. What the saved

@@ -17,6 +17,9 @@ const char kUsage[] =
     "\n"
     "Options:\n"
     "  --display KIND   auto (default), window, terminal or headless\n"
+    "  --terminal-mode MODE  how the terminal shows the screen: auto (default:\n"
+    "                   pictures where the terminal shows them, else cells),\n"
+    "                   sixel, kitty, braille or blocks\n"
     "  --fps N          at most N frames a second (default: as fast as it goes)\n"
     "  --seed N         seed the random numbers with N (0 to 4294967295)\n"
     "  --frames N       end after frame N, as if Esc were pressed (N >= 1)\n"
@@ -111,6 +114,24 @@ bool ParseDisplay(std::string_view text, DisplayKind& kind) {
   return true;
 }
 
+bool ParseTerminalMode(std::string_view text, TerminalMode& mode) {
+  static constexpr struct {
+    const char* name;
+    TerminalMode mode;
+  } kModes[] = {{"auto", TerminalMode::Auto},
+                {"sixel", TerminalMode::Sixel},
+                {"kitty", TerminalMode::Kitty},
+                {"braille", TerminalMode::Braille},
+                {"blocks", TerminalMode::Blocks}};
+  for (const auto& known : kModes) {
+    if (text == known.name) {
+      mode = known.mode;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Applies one option that takes a value.
 bool ApplyValue(std::string_view name, std::string_view value, Options& options,
                 std::string& error) {
@@ -120,6 +141,10 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
   };
   if (name == "--display") {
     return ParseDisplay(value, options.display) || expect("auto, window, terminal or headless");
+  }
+  if (name == "--terminal-mode") {
+    return ParseTerminalMode(value, options.displaySettings.terminalMode) ||
+           expect("auto, sixel, kitty, braille or blocks");
   }
   if (name == "--seed") {
     options.seedGiven = true;
@@ -168,8 +193,8 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
 }
 
 bool TakesValue(std::string_view name) {
-  for (const char* known : {"--display", "--seed", "--frames", "--keys", "--fps", "--dump",
-                            "--record", "--record-every", "--save-run", "--replay"}) {
+  for (const char* known : {"--display", "--terminal-mode", "--seed", "--frames", "--keys", "--fps",
+                            "--dump", "--record", "--record-every", "--save-run", "--replay"}) {
     if (name == known) {
       return true;
     }
