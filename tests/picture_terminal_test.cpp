@@ -1,0 +1,191 @@
+// The terminal display in real terminals on a private X server: xterm as a
+// VT340 (sixel) and kitty show the real picture, which read back from the
+// screen and unscaled is exactly one frame of the headless run of the same
+// seed; plain xterm gets text cells. Each run ends with Esc, and nothing of
+// the picture is left on the screen of the shell.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "platform/png_file.h"
+#include "platform/terminal/picture_place.h"
+#include "terminal/terminal_window.h"
+#include "window/xvfb_server.h"
+
+namespace {
+
+constexpr int kRows = 60, kCols = 200;
+constexpr uint32_t kSeed = 5;
+constexpr int kStartMs = 20000;
+
+enum class Expect { Sixel, Kitty, Cells };
+
+struct EmulatorCase {
+  const char* name;
+  const char* emulator;
+  std::vector<std::string> command;  // up to the option that takes the command
+  std::vector<std::string> env;
+  Expect expect;
+};
+
+void PrintTo(const EmulatorCase& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<std::string> kXtermSizes = {"-b", "0", "-geometry", "200x60", "-T", "particles-test"};
+
+std::vector<std::string> Xterm(std::vector<std::string> more) {
+  std::vector<std::string> command = {"xterm"};
+  command.insert(command.end(), more.begin(), more.end());
+  command.insert(command.end(), kXtermSizes.begin(), kXtermSizes.end());
+  command.push_back("-e");
+  return command;
+}
+
+const EmulatorCase kCases[] = {
+    {"XtermVt340",
+     "xterm",
+     Xterm({"-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm",
+            "XTerm*numColorRegisters: 256"}),
+     {},
+     Expect::Sixel},
+    {"Kitty",
+     "kitty",
+     {"kitty", "--config", "NONE", "-o", "initial_window_width=200c", "-o",
+      "initial_window_height=60c", "-o", "remember_window_size=no", "-o",
+      "window_padding_width=0", "-o", "font_size=10", "-T", "particles-test"},
+     {"LIBGL_ALWAYS_SOFTWARE=1"},
+     Expect::Kitty},
+    {"PlainXterm", "xterm", Xterm({}), {}, Expect::Cells},
+};
+
+// The palette index a screen colour shows. Sixel gives colours in whole
+// percent, so 0xAA may come back as 0xAB: one step either way is the
+// same colour. -1 for a colour that is none of the 16.
+int PaletteIndex(uint32_t rgb) {
+  for (int i = 0; i < 16; ++i) {
+    bool near = true;
+    for (int shift : {0, 8, 16}) {
+      int a = static_cast<int>((rgb >> shift) & 0xFF);
+      int b = static_cast<int>((kPaletteRgb[i] >> shift) & 0xFF);
+      near = near && std::abs(a - b) <= 1;
+    }
+    if (near) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+// The screen the captured picture shows, with each scaled pixel checked
+// to be a solid square and everything around the picture black.
+struct Unscaled {
+  bool solid = true;
+  bool marginsBlack = true;
+  std::vector<int> indices;  // 640 x 480
+};
+
+Unscaled Unscale(const XSession::Picture& picture, const PicturePlace& place, int left, int top) {
+  Unscaled shown;
+  shown.indices.assign(kScreenWidth * kScreenHeight, -2);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      int px = x - left, py = y - top;
+      bool inside = px >= 0 && py >= 0 && px < place.width && py < place.height;
+      if (!inside) {
+        shown.marginsBlack = shown.marginsBlack && picture.At(x, y) == 0;
+        continue;
+      }
+      int& index = shown.indices[(py / place.scale) * kScreenWidth + px / place.scale];
+      int here = PaletteIndex(picture.At(x, y));
+      shown.solid = shown.solid && here >= 0 && (index == -2 || index == here);
+      index = here;
+    }
+  }
+  return shown;
+}
+
+// The frame of the headless run of `seed` that `indices` shows, or 0.
+int32_t MatchingFrame(const std::vector<int>& indices, uint32_t seed, int32_t frames) {
+  Engine engine(seed);
+  engine.s.platform.screen.trace = nullptr;
+  for (int32_t frame = 1; frame <= frames; ++frame) {
+    StepFrame(engine.s);
+    bool same = true;
+    for (int y = 0; y < kScreenHeight && same; ++y) {
+      for (int x = 0; x < kScreenWidth && same; ++x) {
+        same = indices[y * kScreenWidth + x] == engine.s.platform.screen.pixels[y][x];
+      }
+    }
+    if (same) {
+      return frame;
+    }
+  }
+  return 0;
+}
+
+class PictureTerminal : public testing::TestWithParam<EmulatorCase> {};
+
+TEST_P(PictureTerminal, ShowsOneFrameOfTheSeedAndLeavesNothingBehind) {
+  const EmulatorCase& c = GetParam();
+  if (!XvfbServer::Installed() || !TerminalWindow::Installed(c.emulator)) {
+    GTEST_SKIP() << "needs Xvfb and " << c.emulator
+                 << " (scripts/install-debian-packages.sh --tests installs them)";
+  }
+  TerminalWindow terminal;
+  std::string error;
+  ASSERT_TRUE(terminal.Start(c.command, "particles-test",
+                             {"--display", "terminal", "--seed", std::to_string(kSeed), "--fps", "30"},
+                             c.env, error))
+      << error;
+  const char* mark = c.expect == Expect::Sixel ? "\x1bPq" : c.expect == Expect::Kitty ? "\x1b_Ga=T" : "\xE2\xA0";
+  ASSERT_TRUE(terminal.WaitForLog(mark, kStartMs)) << "no " << c.name << " output";
+  std::string log = terminal.Log();
+  if (c.expect == Expect::Cells) {
+    EXPECT_EQ(log.find("\x1bP"), std::string::npos) << "a sixel picture sent to plain xterm";
+    EXPECT_EQ(log.find("\x1b_Ga="), std::string::npos) << "a kitty image sent to plain xterm";
+  } else {
+    // The cell size is the window's over its cells (no border, no padding;
+    // kitty may add a pixel at the right and the bottom).
+    // A terminal drawing in software may take a few seconds to show the
+    // first picture: look until one is a frame, the last look checked.
+    Unscaled shown;
+    int32_t frame = 0;
+    for (int look = 0; look < 20 && frame == 0; ++look) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      XSession::Picture picture = terminal.CaptureStopped();
+      TerminalSize size{kRows, kCols, picture.width / kCols, picture.height / kRows};
+      PicturePlace place;
+      int rows = c.expect == Expect::Sixel ? kRows - 1 : kRows;
+      ASSERT_TRUE(PlacePictureInCells(size, rows, place));
+      shown = Unscale(picture, place, place.col * size.cellWidth, place.row * size.cellHeight);
+      frame = MatchingFrame(shown.indices, kSeed, 1200);
+    }
+    EXPECT_TRUE(shown.marginsBlack) << "something drawn around the picture";
+    EXPECT_TRUE(shown.solid) << "a screen pixel is not one solid square of a palette colour";
+    EXPECT_GT(frame, 1) << "the picture is no frame of the seed";
+  }
+  terminal.TypeEscape();
+  EXPECT_EQ(terminal.WaitForStatus(10000), 0);
+  log = terminal.Log();
+  size_t fps = log.rfind("FPS: ");
+  ASSERT_NE(fps, std::string::npos);
+  EXPECT_GT(fps, log.rfind("\x1b[?1049l")) << "FPS written before the screen was given back";
+  // The shell's screen again: its text in grey shades, none of the
+  // picture's colours.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  XSession::Picture after = terminal.Capture();
+  size_t coloured = std::count_if(after.rgb.begin(), after.rgb.end(), [](uint32_t rgb) {
+    return (rgb >> 16) != ((rgb >> 8) & 0xFF) || ((rgb >> 8) & 0xFF) != (rgb & 0xFF);
+  });
+  EXPECT_EQ(coloured, 0u) << "the picture's colours are left on the shell's screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(RealTerminals, PictureTerminal, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<EmulatorCase>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// A real terminal emulator (xterm, kitty) on a private X server, running
+// the program as a user would from its shell. The program's output is
+// also logged on the way, through script(1), so that a test can read both
+// the bytes and the picture the emulator made of them.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "window/x_session.h"
+#include "window/xvfb_server.h"
+
+class TerminalWindow {
+ public:
+  TerminalWindow() = default;
+  ~TerminalWindow();
+  TerminalWindow(const TerminalWindow&) = delete;
+  TerminalWindow& operator=(const TerminalWindow&) = delete;
+
+  // True when the program `name` is on the PATH.
+  static bool Installed(const std::string& name);
+
+  // Starts the emulator `command` (its arguments up to the one that takes
+  // the command to run, such as xterm's -e) on a new server, titled
+  // `title`, running the program with `args`; waits for its window.
+  bool Start(std::vector<std::string> command, const std::string& title,
+             const std::vector<std::string>& args, const std::vector<std::string>& env,
+             std::string& error);
+
+  // The program's pid, once it runs (0 before).
+  pid_t ProgramPid();
+  // The bytes the program wrote so far.
+  std::string Log() const;
+  // Waits until the log holds `text`, at most `ms`.
+  bool WaitForLog(const std::string& text, int ms);
+
+  // The window's picture, read from the screen.
+  XSession::Picture Capture();
+  // The same with nothing more reaching the terminal meanwhile.
+  XSession::Picture CaptureStopped();
+  void TypeEscape();
+  // The program's exit status, once it has ended within `ms`; -1 if not.
+  int WaitForStatus(int ms);
+
+ private:
+  XvfbServer server_;
+  std::unique_ptr<XSession> x_;
+  XWindow window_ = 0;
+  std::string folder_;
+  pid_t emulator_ = -1;
+  pid_t script_ = 0;
+  pid_t program_ = 0;
+};
