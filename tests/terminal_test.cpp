@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "terminal/pty_child.h"
@@ -272,6 +273,56 @@ TEST(TerminalDisplay, KeyFloodKeepsMemoryBoundedAndEscStillEnds) {
   EXPECT_TRUE(ending.exited && ending.status == 0);
   EXPECT_LT(ending.maxRssKiB - baseline.maxRssKiB, 4096) << "memory grew with the keys";
 }
+
+struct BlockedCase {
+  const char* name;
+  bool xoff;     // Ctrl-S typed, else nothing reads the terminal
+  bool escape;   // Esc typed, else SIGTERM sent
+  int status;
+};
+
+void PrintTo(const BlockedCase& c, std::ostream* out) { *out << c.name; }
+
+class BlockedOutput : public testing::TestWithParam<BlockedCase> {};
+
+// A terminal that takes nothing more holds neither the animation nor its
+// end: the run ends within a bounded time. Output stopped by Ctrl-S is
+// started again at the end, so the terminal is given back, the FPS line
+// last.
+TEST_P(BlockedOutput, EndsTheRunAnyway) {
+  const BlockedCase& c = GetParam();
+  PtyChild child({.args = PacedRun()});
+  WaitForPicture(child);
+  if (c.xoff) {
+    child.Type("\x13");
+  } else {
+    child.StopReading();
+  }
+  // Long enough for the terminal's buffer to fill with pictures.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(child.Running());
+  if (c.escape) {
+    child.Type(kEsc);
+  } else {
+    child.Signal(SIGTERM);
+  }
+  PtyEnding ending = child.Wait(8000);
+  ASSERT_FALSE(ending.timedOut) << "the end waited for the terminal";
+  EXPECT_TRUE(ending.exited);
+  EXPECT_EQ(ending.status, c.status);
+  EXPECT_TRUE(ModesRestored(child.Modes()));
+  if (c.xoff) {
+    ExpectFpsLineAfterRestore(child);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalDisplay, BlockedOutput,
+    testing::Values(BlockedCase{"CtrlSThenEsc", true, true, 0},
+                    BlockedCase{"CtrlSThenTerm", true, false, 143},
+                    BlockedCase{"UnreadThenEsc", false, true, 0},
+                    BlockedCase{"UnreadThenTerm", false, false, 143}),
+    [](const testing::TestParamInfo<BlockedCase>& info) { return info.param.name; });
 
 struct RefusalCase {
   const char* name;

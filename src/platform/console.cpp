@@ -1,5 +1,9 @@
 #include "platform/console.h"
 
+#include <poll.h>
+#include <stdio_ext.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,7 +13,27 @@ void ConsoleWrite(const char* text) { std::fputs(text, stdout); }
 
 void ConsoleWriteInteger(int64_t value) { std::printf("%lld", static_cast<long long>(value)); }
 
+namespace {
+
+// A terminal that takes nothing more (Ctrl-S, or nobody reads it) must not
+// hold the end of the run: it gets about a second for the line, which is
+// then dropped, with no complaint (that would wait on the same terminal).
+// A pipe or a file is waited for as ever.
+constexpr int kTerminalLineMs = 1000;
+
+bool TerminalTakesTheLine() {
+  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+  return !isatty(STDOUT_FILENO) || poll(&out, 1, kTerminalLineMs) > 0;
+}
+
+}  // namespace
+
 bool ConsoleEndLine() {
+  // Asked before the line end, which flushes a terminal's line at once.
+  if (!TerminalTakesTheLine()) {
+    __fpurge(stdout);
+    return true;
+  }
   std::fputc('\n', stdout);
   return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }

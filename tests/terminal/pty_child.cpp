@@ -166,7 +166,7 @@ PtyChild::~PtyChild() {
 }
 
 void PtyChild::ReadAvailable(int timeoutMs) {
-  pollfd ends[3] = {{master_, POLLIN, 0}, {outPipe_, POLLIN, 0}, {errPipe_, POLLIN, 0}};
+  pollfd ends[3] = {{reading_ ? master_ : -1, POLLIN, 0}, {outPipe_, POLLIN, 0}, {errPipe_, POLLIN, 0}};
   if (poll(ends, 3, timeoutMs) <= 0) {
     return;
   }

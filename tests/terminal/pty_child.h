@@ -51,6 +51,9 @@ class PtyChild {
   void Signal(int number);
   // Closes the terminal, as closing the terminal window does.
   void HangUp();
+  // From now on nothing reads what the program writes to the terminal,
+  // as with a terminal window that hangs.
+  void StopReading() { reading_ = false; }
 
   // Reads output for `ms` milliseconds; returns the bytes read meanwhile.
   size_t Pump(int ms);
@@ -81,4 +84,5 @@ class PtyChild {
   std::string output_;
   std::string errors_;
   bool ended_ = false;
+  bool reading_ = true;
 };

@@ -131,9 +131,8 @@ bool TerminalOutput::Send() {
   return true;
 }
 
-void TerminalOutput::Drain(int ms) {
-  if (Pending()) {
-    WriteWithin(buffer_.get() + begin_, end_ - begin_, ms);
-  }
+bool TerminalOutput::Drain(int ms) {
+  bool taken = !Pending() || WriteWithin(buffer_.get() + begin_, end_ - begin_, ms);
   begin_ = end_ = 0;
+  return taken;
 }

@@ -27,8 +27,9 @@ class TerminalOutput {
 
   // Writes what the terminal takes now; false once it is gone.
   bool Send();
-  // Gives the terminal up to `ms` milliseconds to take the rest.
-  void Drain(int ms);
+  // Gives the terminal up to `ms` milliseconds to take the rest; false
+  // when it did not, and the rest is dropped.
+  bool Drain(int ms);
 
  private:
   std::unique_ptr<char[]> buffer_;

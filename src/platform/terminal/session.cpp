@@ -133,6 +133,23 @@ void GiveTerminalBack() {
   tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
 }
 
+void RestoreShellModes() {
+  fcntl(STDOUT_FILENO, F_SETFL, outputFlags);
+  tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
+}
+
+void RestartOutput() {
+  tcflush(STDOUT_FILENO, TCOFLUSH);
+  tcflow(STDOUT_FILENO, TCOON);  // undoes a stop by tcflow only
+  // The kernel starts output stopped by Ctrl-S when XON/XOFF is turned
+  // off; the shell's modes put it back on.
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) == 0 && (modes.c_iflag & IXON) != 0) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  }
+}
+
 bool TakeContinued() {
   if (continued == 0) {
     return false;

@@ -30,6 +30,14 @@ void SetResetBytes(const std::string& bytes);
 // and flags the terminal had. Async-signal-safe.
 void GiveTerminalBack();
 
+// Puts back the modes and flags the terminal had, writing nothing
+// (curses' reset_shell_mode writes, and would wait on a stalled terminal).
+void RestoreShellModes();
+
+// Drops what waits for the terminal and starts output that Ctrl-S (or
+// tcflow) stopped, so that the last bytes can still reach it.
+void RestartOutput();
+
 // True once after the process was continued (fg) and must take the
 // terminal again.
 bool TakeContinued();

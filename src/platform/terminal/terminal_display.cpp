@@ -50,12 +50,6 @@ uint64_t CoarseNanoseconds() {
   return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
 }
 
-long long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 winsize WindowSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
@@ -132,14 +126,17 @@ class TerminalDisplay final : public DisplayDevice {
     // A hung-up terminal gets nothing more. A live one gets a bounded time
     // for the rest of the last picture and the reset sequences; curses'
     // own endwin would wait for ever on a terminal stopped by Ctrl-S.
+    // One that took nothing in that time has what waits for it dropped,
+    // and output stopped by Ctrl-S started again, so that the reset
+    // sequences (and the last line) reach it.
     if (!dead_ && TerminalAlive()) {
-      long long deadline = NowMs() + kLastBytesMs;
-      out_.Drain(kLastBytesMs);
       std::string reset = ResetBytes();
-      long long left = deadline - NowMs();
-      WriteWithin(reset.data(), reset.size(), left > 0 ? static_cast<int>(left) : 0);
+      if (!out_.Drain(kLastBytesMs) || !WriteWithin(reset.data(), reset.size(), kLastBytesMs / 2)) {
+        RestartOutput();
+        WriteWithin(reset.data(), reset.size(), kLastBytesMs / 4);
+      }
     }
-    reset_shell_mode();
+    RestoreShellModes();
     delscreen(terminal_);
     RestoreSignalActions();
     std::setlocale(LC_CTYPE, previousLocale_.c_str());
