@@ -15,6 +15,7 @@
 #include "engine_fixture.h"
 #include "platform/png_file.h"
 #include "platform/terminal/picture_place.h"
+#include "terminal/installed.h"
 #include "terminal/terminal_window.h"
 #include "window/xvfb_server.h"
 
@@ -132,7 +133,7 @@ class PictureTerminal : public testing::TestWithParam<EmulatorCase> {};
 
 TEST_P(PictureTerminal, ShowsOneFrameOfTheSeedAndLeavesNothingBehind) {
   const EmulatorCase& c = GetParam();
-  if (!XvfbServer::Installed() || !TerminalWindow::Installed(c.emulator)) {
+  if (!XvfbServer::Installed() || !Installed(c.emulator)) {
     GTEST_SKIP() << "needs Xvfb and " << c.emulator
                  << " (scripts/install-debian-packages.sh --tests installs them)";
   }

@@ -15,3 +15,7 @@ if(X11_PICTURE_FOUND)
   target_include_directories(picture_terminal_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(picture_terminal_test PRIVATE PkgConfig::X11_PICTURE)
 endif()
+
+# Inside tmux, for terminal types without pictures.
+particles_test(tmux_test tmux_test.cpp)
+target_include_directories(tmux_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -43,18 +43,6 @@ pid_t ChildOf(pid_t pid) {
 
 }  // namespace
 
-bool TerminalWindow::Installed(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    if (access((folder + "/" + name).c_str(), X_OK) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
 TerminalWindow::~TerminalWindow() {
   if (script_ > 0) {
     kill(script_, SIGCONT);

@@ -21,9 +21,6 @@ class TerminalWindow {
   TerminalWindow(const TerminalWindow&) = delete;
   TerminalWindow& operator=(const TerminalWindow&) = delete;
 
-  // True when the program `name` is on the PATH.
-  static bool Installed(const std::string& name);
-
   // Starts the emulator `command` (its arguments up to the one that takes
   // the command to run, such as xterm's -e) on a new server, titled
   // `title`, running the program with `args`; waits for its window.
