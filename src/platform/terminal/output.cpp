@@ -10,10 +10,13 @@
 #include <cstring>
 #include <ctime>
 
+#include <pthread.h>
+
 #define NCURSES_NOMACROS
 #include <curses.h>
 #include <term.h>
 
+#include "platform/terminal/session.h"
 #include "platform/terminal/terminfo.h"
 
 namespace {
@@ -72,12 +75,35 @@ bool WriteWithin(const char* bytes, size_t length, int ms) {
   return true;
 }
 
+TerminalOutput::~TerminalOutput() { Stop(); }
+
 void TerminalOutput::Reserve(size_t capacity) {
+  Discard();
   if (capacity > capacity_) {
     buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
     capacity_ = capacity;
   }
-  Discard();
+}
+
+bool TerminalOutput::Busy() {
+  if (sending_.load(std::memory_order_acquire)) {
+    return true;
+  }
+  end_ = 0;
+  overflowed_ = false;
+  return false;
+}
+
+void TerminalOutput::Discard() {
+  if (sending_.load(std::memory_order_acquire)) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    drop_ = true;
+    wake_.notify_all();
+    done_.wait(lock, [this] { return !sending_.load(); });
+    drop_ = false;
+  }
+  end_ = 0;
+  overflowed_ = false;
 }
 
 void TerminalOutput::Append(const char* bytes, size_t length) {
@@ -114,25 +140,82 @@ void TerminalOutput::AppendMove(const char* cup, int row, int col) {
 }
 
 bool TerminalOutput::Send() {
-  // A stop in the middle would leave half a sequence on the shell's screen.
-  sigset_t stop{}, before{};
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_BLOCK, &stop, &before);
-  ssize_t written = WriteSome(buffer_.get() + begin_, end_ - begin_);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (written < 0) {
-    return false;
+  if (end_ == 0 || sending_.load()) {
+    return !gone_.load();
   }
-  begin_ += static_cast<size_t>(written);
-  if (begin_ == end_) {
-    begin_ = end_ = 0;
+  if (!writer_.joinable()) {
+    // Its own open file description, so that its writes can be
+    // non-blocking while curses' stay as they are.
+    const char* name = ttyname(STDOUT_FILENO);
+    fd_ = name != nullptr ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd_ < 0) {
+      gone_ = true;
+      return false;
+    }
+    // Signals are the frame loop's: the writer takes none of them.
+    sigset_t all{}, before{};
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    writer_ = std::thread([this] { Write(); });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
-  return true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  sending_.store(true, std::memory_order_release);
+  wake_.notify_all();
+  return !gone_.load();
 }
 
 bool TerminalOutput::Drain(int ms) {
-  bool taken = !Pending() || WriteWithin(buffer_.get() + begin_, end_ - begin_, ms);
-  begin_ = end_ = 0;
-  return taken;
+  std::unique_lock<std::mutex> lock(mutex_);
+  bool written = done_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !sending_.load(); });
+  lock.unlock();
+  Discard();
+  return written;
+}
+
+void TerminalOutput::Stop() {
+  if (writer_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+      drop_ = true;
+      wake_.notify_all();
+    }
+    writer_.join();
+  }
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+// The writer: waits for a redraw and writes it as fast as the terminal
+// takes it, looking between writes whether it should stop.
+void TerminalOutput::Write() {
+  constexpr int kLookMs = 20;
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (true) {
+    wake_.wait(lock, [this] { return sending_.load() || quit_.load(); });
+    if (quit_) {
+      break;
+    }
+    size_t at = 0, end = end_;
+    unsigned stops = StopsSoFar();
+    lock.unlock();
+    while (at < end && !drop_.load() && stops == StopsSoFar()) {
+      ssize_t written = write(fd_, buffer_.get() + at, end - at);
+      if (written > 0) {
+        at += static_cast<size_t>(written);
+      } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd out{fd_, POLLOUT, 0};
+        poll(&out, 1, kLookMs);
+      } else if (!(written < 0 && errno == EINTR)) {
+        gone_ = true;
+        break;
+      }
+    }
+    lock.lock();
+    sending_.store(false, std::memory_order_release);
+    done_.notify_all();
+  }
 }

@@ -1,23 +1,36 @@
 #pragma once
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 // The bytes bound for the terminal. A redraw is gathered in one fixed
-// buffer and written without blocking, so a slow or stopped terminal
-// (Ctrl-S) never holds the frame loop: what it cannot take yet waits, and
-// no new redraw starts until it has gone.
+// buffer, then handed to a writer thread of its own, so that a slow or
+// stopped terminal (Ctrl-S) never holds the frame loop, while a fast one
+// takes a whole picture at once, however little the kernel's terminal
+// buffer holds at a time. No new redraw starts until the last has gone.
 class TerminalOutput {
  public:
-  // Sizes the buffer once; appending never allocates.
+  TerminalOutput() = default;
+  ~TerminalOutput();
+  TerminalOutput(const TerminalOutput&) = delete;
+  TerminalOutput& operator=(const TerminalOutput&) = delete;
+
+  // Sizes the buffer; appending never allocates. Only while idle.
   void Reserve(size_t capacity);
   size_t Capacity() const { return capacity_; }
   size_t Size() const { return end_; }
   size_t Room() const { return capacity_ - end_; }
-  bool Pending() const { return begin_ < end_; }
-  // Forgets what was gathered (a redraw that did not fit, or one the
-  // terminal should no longer get).
-  void Discard() { begin_ = end_ = 0; overflowed_ = false; }
-  // True when an append did not fit since the last Discard.
+
+  // True while a redraw is still being written; once it is not, the
+  // buffer is empty and the next redraw may be gathered.
+  bool Busy();
+  // Drops what was gathered, and what the writer has not written yet (a
+  // redraw that did not fit, or one the terminal should no longer get).
+  void Discard();
+  // True when an append did not fit since the redraw began.
   bool Overflowed() const { return overflowed_; }
 
   void Append(const char* bytes, size_t length);
@@ -25,17 +38,30 @@ class TerminalOutput {
   // A cursor move to (row, col), counted from 0, as `cup` says.
   void AppendMove(const char* cup, int row, int col);
 
-  // Writes what the terminal takes now; false once it is gone.
+  // Hands what was gathered to the writer; false once the terminal is gone.
   bool Send();
-  // Gives the terminal up to `ms` milliseconds to take the rest; false
-  // when it did not, and the rest is dropped.
+  // Gives the writer up to `ms` milliseconds to finish; false when it did
+  // not, and the rest is dropped.
   bool Drain(int ms);
 
  private:
+  void Write();
+  void Stop();
+
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;
-  size_t begin_ = 0, end_ = 0;
+  size_t end_ = 0;
   bool overflowed_ = false;
+
+  int fd_ = -1;  // the terminal opened anew, non-blocking on its own
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::atomic<bool> sending_{false};
+  std::atomic<bool> drop_{false};
+  std::atomic<bool> quit_{false};
+  std::atomic<bool> gone_{false};
 };
 
 // Writes all of `bytes` to standard output unless it takes longer than

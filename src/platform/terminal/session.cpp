@@ -21,6 +21,7 @@ int outputFlags = 0;   // stdout's file status flags before it was taken
 char resetBytes[512];  // leave the alternate screen, show the cursor...
 volatile std::sig_atomic_t resetLength = 0;
 volatile std::sig_atomic_t continued = 0;  // SIGCONT came: take the terminal again
+volatile std::sig_atomic_t stops = 0;      // Ctrl-Z so far
 struct sigaction previousActions[NSIG];
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
@@ -38,6 +39,7 @@ extern "C" void OnCrash(int number) {
 
 extern "C" void OnStop(int) {
   int savedErrno = errno;
+  stops = stops + 1;
   if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
     GiveTerminalBack();
   }
@@ -149,6 +151,8 @@ void RestartOutput() {
     tcsetattr(STDIN_FILENO, TCSANOW, &modes);
   }
 }
+
+unsigned StopsSoFar() { return static_cast<unsigned>(stops); }
 
 bool TakeContinued() {
   if (continued == 0) {

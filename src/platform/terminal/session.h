@@ -38,6 +38,10 @@ void RestoreShellModes();
 // tcflow) stopped, so that the last bytes can still reach it.
 void RestartOutput();
 
+// How many times the process was stopped (Ctrl-Z) so far: what was being
+// written when it stopped is not written on after it goes on.
+unsigned StopsSoFar();
+
 // True once after the process was continued (fg) and must take the
 // terminal again.
 bool TakeContinued();

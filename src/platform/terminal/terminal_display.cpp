@@ -228,6 +228,10 @@ class TerminalDisplay final : public DisplayDevice {
     NoteCellSize(WindowSize(), TerminalAbilities{});
     TerminalSize size{rows, cols, cellWidth_, cellHeight_};
     out_.Discard();
+    if (active_ != nullptr && active_ != cells_.get()) {
+      // A picture may have been cut off: end it before curses clears.
+      WriteWithin(kStringEnd, 2, kLastBytesMs);
+    }
     active_ = picture_ != nullptr && picture_->Layout(size) ? picture_.get() : cells_.get();
     if (active_ == cells_.get()) {
       cells_->Layout(size);
@@ -249,8 +253,8 @@ class TerminalDisplay final : public DisplayDevice {
     int cols = getmaxx(stdscr);
     if (layoutDue_ || rows != rows_ || cols != cols_) {
       Relayout(rows, cols);
-    } else if (out_.Pending()) {
-      return out_.Send();  // the rest of the last redraw goes first
+    } else if (out_.Busy()) {
+      return out_.Send();  // the last redraw is still being written
     }
     active_->Paint(screen, out_);
     if (out_.Overflowed()) {
