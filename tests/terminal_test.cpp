@@ -105,6 +105,8 @@ TEST(TerminalDisplay, ExtendedKeysDoNotEndTheRun) {
       "\x1bOH",   "\x1bOF",   "\x1b[5~",   "\x1b[6~",   // Home End PgUp PgDn
       "\x1b[2~",  "\x1b[3~",  "\x1bOP",    "\x1b[15~",  // Insert Delete F1 F5
       "\x1b[24~", "\x1b[A",   "\x1b[1;9C", "\x1bOZ",    // F12, then unknown ones
+      // a terminal's answers to the questions at start, come late
+      "\x1b[?62;4c", "\x1b[6;20;10t", "\x1b_Gi=31;OK\x1b\\",
   };
   PtyChild child({.args = PacedRun()});
   WaitForPicture(child);

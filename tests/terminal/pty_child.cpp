@@ -104,7 +104,8 @@ void MakePipe(int ends[2]) {
 
 PtyChild::PtyChild(const PtySetup& setup) {
   winsize size{static_cast<unsigned short>(setup.rows), static_cast<unsigned short>(setup.cols),
-               0, 0};
+               static_cast<unsigned short>(setup.cols * setup.cellWidth),
+               static_cast<unsigned short>(setup.rows * setup.cellHeight)};
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error("openpty failed");
   }
@@ -218,8 +219,12 @@ void PtyChild::Type(std::string_view bytes) {
   }
 }
 
-void PtyChild::Resize(int rows, int cols) {
-  winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols), 0, 0};
+void PtyChild::Resize(int rows, int cols) { Resize(rows, cols, 0, 0); }
+
+void PtyChild::Resize(int rows, int cols, int cellWidth, int cellHeight) {
+  winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols),
+               static_cast<unsigned short>(cols * cellWidth),
+               static_cast<unsigned short>(rows * cellHeight)};
   ioctl(master_, TIOCSWINSZ, &size);
 }
 

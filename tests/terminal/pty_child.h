@@ -17,6 +17,10 @@ struct PtySetup {
   std::vector<std::string> args;  // after the program's name
   int rows = 24;
   int cols = 80;
+  // Pixels a cell, as a terminal that shows pictures tells the kernel; 0
+  // where it does not.
+  int cellWidth = 0;
+  int cellHeight = 0;
   // The whole environment, besides PATH and any sanitizer options.
   std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8"};
   bool stdinTerminal = true;   // else /dev/null
@@ -47,6 +51,8 @@ class PtyChild {
   void Type(std::string_view bytes);
   // Sets the window size; the kernel sends SIGWINCH.
   void Resize(int rows, int cols);
+  // The same with the cell size in pixels.
+  void Resize(int rows, int cols, int cellWidth, int cellHeight);
   // Sends a signal to the program itself.
   void Signal(int number);
   // Closes the terminal, as closing the terminal window does.

@@ -1,0 +1,124 @@
+// The terminal display's pictures on a pseudo-terminal that tells its
+// cell size in pixels: the test answers the program's questions as a
+// terminal would, and follows Ctrl-Z, fg and resizes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "terminal/pty_child.h"
+
+namespace {
+
+constexpr int kStartMs = 10000;
+constexpr int kEndMs = 5000;
+constexpr char kAskAttributes[] = "\x1b[c";
+constexpr char kSixel[] = "\x1bPq";
+constexpr char kKitty[] = "\x1b_Ga=T";
+constexpr char kKittyRemoval[] = "\x1b_Ga=d";
+constexpr char kBraille[] = "\xE2\xA0";  // most patterns of few dots
+constexpr char kLeaveAlternateScreen[] = "\x1b[?1049l";
+
+PtySetup PictureTerminal(std::vector<std::string> args) {
+  std::vector<std::string> all = {"--display", "terminal", "--fps", "60", "--seed", "1"};
+  all.insert(all.end(), args.begin(), args.end());
+  return {.args = all, .rows = 60, .cols = 200, .cellWidth = 10, .cellHeight = 20};
+}
+
+struct AnswerCase {
+  const char* name;
+  const char* answer;  // what the terminal answers, or null for nothing
+  const char* drawn;   // the way of drawing that must show
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+
+class TerminalAnswer : public testing::TestWithParam<AnswerCase> {};
+
+// In auto the terminal's answers choose the way of drawing; the answers
+// never show as text, and a key typed meanwhile is not lost.
+TEST_P(TerminalAnswer, ChoosesTheWayOfDrawing) {
+  const AnswerCase& c = GetParam();
+  std::string folder = TemporaryFolder();
+  std::string saved = folder + "/run.txt";
+  PtyChild child(PictureTerminal({"--save-run", saved}));
+  ASSERT_TRUE(child.WaitFor(kAskAttributes, 0, kStartMs)) << child.Errors();
+  child.Type(std::string("u") + (c.answer != nullptr ? c.answer : ""));
+  ASSERT_TRUE(child.WaitFor(c.drawn, 0, kStartMs)) << "not drawn as " << c.name;
+  for (const char* other : {kSixel, kKitty, kBraille}) {
+    if (other != c.drawn) {
+      EXPECT_EQ(child.Output().find(other), std::string::npos) << "also drawn another way";
+    }
+  }
+  child.Type("\x1b");
+  PtyEnding ending = child.Wait(kEndMs);
+  EXPECT_TRUE(ending.exited && ending.status == 0);
+  EXPECT_EQ(child.Output().find("62;"), std::string::npos) << "the answer shows as text";
+  std::string run = ProgramRun::Slurp(saved);
+  EXPECT_NE(run.find(":u"), std::string::npos) << "the key typed with the answer was lost: " << run;
+  unlink(saved.c_str());
+  rmdir(folder.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, TerminalAnswer,
+    testing::Values(AnswerCase{"Kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", kKitty},
+                    AnswerCase{"Sixel", "\x1b[?63;1;2;4;6;9c", kSixel},
+                    AnswerCase{"NeitherCells", "\x1b[?62;22c", kBraille},
+                    AnswerCase{"SilentCells", nullptr, kBraille}),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
+struct ModeCase {
+  const char* mode;
+  const char* drawn;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.mode; }
+
+class PictureMode : public testing::TestWithParam<ModeCase> {};
+
+// Ctrl-Z takes the picture off and gives the terminal back; fg draws it
+// again. A terminal too small for the picture gets cells, and the picture
+// comes back once it is large enough.
+TEST_P(PictureMode, FollowsStopsAndResizes) {
+  const ModeCase& c = GetParam();
+  PtyChild child(PictureTerminal({"--terminal-mode", c.mode}));
+  ASSERT_TRUE(child.WaitFor(c.drawn, 0, kStartMs)) << child.Errors();
+
+  size_t beforeStop = child.Output().size();
+  child.Type("\x1a");
+  ASSERT_TRUE(child.WaitForState('T', kEndMs));
+  child.Pump(100);
+  EXPECT_NE(child.Output().find(kLeaveAlternateScreen, beforeStop), std::string::npos);
+  if (std::string(c.mode) == "kitty") {
+    EXPECT_NE(child.Output().find(kKittyRemoval, beforeStop), std::string::npos);
+  }
+  size_t beforeContinue = child.Output().size();
+  child.Signal(SIGCONT);
+  EXPECT_TRUE(child.WaitFor(c.drawn, beforeContinue, kEndMs)) << "not drawn again after fg";
+
+  size_t beforeShrink = child.Output().size();
+  child.Resize(20, 60, 10, 20);  // 600 x 400 pixels
+  EXPECT_TRUE(child.WaitFor(kBraille, beforeShrink, kEndMs)) << "no cells on a small terminal";
+  size_t small = child.Output().size();
+  child.Pump(300);
+  EXPECT_EQ(child.Output().find(c.drawn, small), std::string::npos) << "a picture on a small terminal";
+  size_t beforeGrow = child.Output().size();
+  child.Resize(60, 200, 10, 20);
+  EXPECT_TRUE(child.WaitFor(c.drawn, beforeGrow, kEndMs)) << "no picture once large enough";
+
+  child.Type("\x1b");
+  PtyEnding ending = child.Wait(kEndMs);
+  EXPECT_TRUE(ending.exited && ending.status == 0);
+  const std::string& out = child.Output();
+  EXPECT_GT(out.rfind("FPS: "), out.rfind(kLeaveAlternateScreen));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PictureMode,
+                         testing::Values(ModeCase{"sixel", kSixel}, ModeCase{"kitty", kKitty}),
+                         [](const testing::TestParamInfo<ModeCase>& info) { return info.param.mode; });
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The terminal display's parts that need no terminal: reading the
+// terminal's answers, choosing the way of drawing, placing the picture,
+// and leaving padding out of terminfo's sequences.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/terminal/abilities.h"
+#include "platform/terminal/picture_place.h"
+#include "platform/terminal/terminfo.h"
+
+namespace {
+
+TEST(TerminalAnswers, ReadEachAnswerAndKeepTheKeysBetween) {
+  struct Case {
+    const char* bytes;
+    bool answered, sixel, kitty;
+    int cellWidth, cellHeight, areaWidth, areaHeight;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {"\x1b[?62;22c", true, false, false, 0, 0, 0, 0, ""},
+      {"\x1b[?63;1;2;4;6;9c", true, true, false, 0, 0, 0, 0, ""},
+      {"\x1b[?4;6c", true, false, false, 0, 0, 0, 0, ""},  // 4 as the class is no attribute
+      {"\x1b_Gi=31;OK\x1b\\\x1b[?62c", true, false, true, 0, 0, 0, 0, ""},
+      {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c", true, false, false, 0, 0, 0, 0, ""},
+      {"\x1b[6;20;10t\x1b[4;1200;2000t\x1b[?1;2c", true, false, false, 10, 20, 2000, 1200, ""},
+      {"s\x1b[6;16;8tu\x1b[?62c", true, false, false, 8, 16, 0, 0, "su"},
+      {"\x1b[Af", false, false, false, 0, 0, 0, 0, "\x1b[Af"},  // an arrow is a key
+      {"\x1b[?62;4", false, false, false, 0, 0, 0, 0, "\x1b[?62;4"},  // cut short
+      {"", false, false, false, 0, 0, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    TerminalAbilities abilities;
+    std::string typed;
+    ReadAnswers(c.bytes, abilities, typed);
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(abilities.answered, c.answered);
+    EXPECT_EQ(abilities.sixel, c.sixel);
+    EXPECT_EQ(abilities.kitty, c.kitty);
+    EXPECT_EQ(abilities.cellWidth, c.cellWidth);
+    EXPECT_EQ(abilities.cellHeight, c.cellHeight);
+    EXPECT_EQ(abilities.areaWidth, c.areaWidth);
+    EXPECT_EQ(abilities.areaHeight, c.areaHeight);
+    EXPECT_EQ(typed, c.typed);
+  }
+}
+
+TEST(TerminalAnswers, QuestionsEndWithTheOneEveryTerminalAnswers) {
+  for (bool pictures : {false, true}) {
+    for (bool pixels : {false, true}) {
+      std::string questions = Questions(pictures, pixels);
+      EXPECT_TRUE(questions.ends_with("\x1b[c"));
+      EXPECT_EQ(questions.find("\x1b_G") != std::string::npos, pictures);
+      EXPECT_EQ(questions.find("\x1b[16t") != std::string::npos, pixels);
+    }
+  }
+}
+
+TEST(TerminalDrawing, FollowsTheModeTheTerminalAndTheLocale) {
+  using M = TerminalMode;
+  using D = Drawing;
+  struct Case {
+    M mode;
+    const char* term;
+    bool utf8, multiplexer, kitty, sixel;
+    D drawing;
+  };
+  const Case cases[] = {
+      {M::Auto, "xterm", true, false, false, false, D::Braille},
+      {M::Auto, "xterm", false, false, false, false, D::Blocks},
+      {M::Auto, "xterm", true, false, false, true, D::Sixel},
+      {M::Auto, "xterm-kitty", true, false, true, false, D::Kitty},
+      {M::Auto, "wezterm", true, false, true, true, D::Kitty},  // exact colours first
+      {M::Auto, "screen", true, true, true, true, D::Braille},  // tmux passes no pictures
+      {M::Auto, "linux", true, false, false, false, D::Blocks},
+      {M::Auto, "linux-16color", true, false, false, true, D::Blocks},
+      {M::Braille, "linux", false, false, false, false, D::Braille},
+      {M::Blocks, "xterm", true, false, true, true, D::Blocks},
+      {M::Sixel, "screen", true, true, false, false, D::Sixel},
+      {M::Kitty, "xterm", false, false, false, false, D::Kitty},
+  };
+  for (const Case& c : cases) {
+    TerminalFacts facts{c.term, c.utf8, c.multiplexer};
+    TerminalAbilities abilities;
+    abilities.kitty = c.kitty;
+    abilities.sixel = c.sixel;
+    EXPECT_EQ(ChooseDrawing(c.mode, facts, abilities), c.drawing)
+        << c.term << " mode " << static_cast<int>(c.mode);
+  }
+}
+
+TEST(TerminalDrawing, AsksOnlyInAutoWhereAnAnswerHelps) {
+  EXPECT_TRUE(WorthAsking(TerminalMode::Auto, {"xterm", true, false}));
+  EXPECT_FALSE(WorthAsking(TerminalMode::Auto, {"xterm", true, true}));
+  EXPECT_FALSE(WorthAsking(TerminalMode::Auto, {"linux", true, false}));
+  EXPECT_FALSE(WorthAsking(TerminalMode::Braille, {"xterm", true, false}));
+}
+
+TEST(PicturePlacement, LargestWholeScaleCentredOnACell) {
+  struct Case {
+    TerminalSize size;
+    int rows;
+    bool fits;
+    PicturePlace place;
+  };
+  const Case cases[] = {
+      {{60, 200, 10, 20}, 59, true, {2, 5, 36, 1280, 960}},
+      {{60, 200, 10, 20}, 60, true, {2, 6, 36, 1280, 960}},
+      {{24, 80, 8, 20}, 24, true, {1, 0, 0, 640, 480}},
+      {{24, 80, 8, 20}, 23, false, {}},  // 460 pixels high
+      {{50, 100, 6, 13}, 49, false, {}},  // 600 pixels wide
+      {{120, 400, 10, 20}, 119, true, {4, 11, 72, 2560, 1920}},
+      {{60, 200, 0, 0}, 59, false, {}},  // cell size not known
+  };
+  for (const Case& c : cases) {
+    PicturePlace place;
+    ASSERT_EQ(PlacePictureInCells(c.size, c.rows, place), c.fits)
+        << c.size.cols << "x" << c.size.rows << " of " << c.size.cellWidth << "x" << c.size.cellHeight;
+    if (c.fits) {
+      EXPECT_EQ(place.scale, c.place.scale);
+      EXPECT_EQ(place.row, c.place.row);
+      EXPECT_EQ(place.col, c.place.col);
+      EXPECT_EQ(place.width, c.place.width);
+      EXPECT_EQ(place.height, c.place.height);
+    }
+  }
+}
+
+TEST(Terminfo, PaddingIsLeftOut) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\x1b[%i%p1%d;%p2%dH$<5>", "\x1b[%i%p1%d;%p2%dH"},
+      {"\x1b[H\x1b[J$<50/>", "\x1b[H\x1b[J"},
+      {"$<2*>\x1b[K", "\x1b[K"},
+      {"costs $5", "costs $5"},
+      {"\x1b[m$<", "\x1b[m$<"},  // no end: no padding
+  };
+  for (const auto& [text, expected] : cases) {
+    char out[64];
+    size_t length = CopyWithoutPadding(text, out, sizeof out);
+    EXPECT_EQ(std::string(out, length), expected);
+  }
+}
+
+}  // namespace
