@@ -32,6 +32,7 @@ struct AnswerCase {
   const char* name;
   const char* answer;  // what the terminal answers, or null for nothing
   const char* drawn;   // the way of drawing that must show
+  bool kernelPixels = true;  // the kernel knows the cell size, else it is asked
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
@@ -44,8 +45,13 @@ TEST_P(TerminalAnswer, ChoosesTheWayOfDrawing) {
   const AnswerCase& c = GetParam();
   std::string folder = TemporaryFolder();
   std::string saved = folder + "/run.txt";
-  PtyChild child(PictureTerminal({"--save-run", saved}));
+  PtySetup setup = PictureTerminal({"--save-run", saved});
+  if (!c.kernelPixels) {
+    setup.cellWidth = setup.cellHeight = 0;
+  }
+  PtyChild child(setup);
   ASSERT_TRUE(child.WaitFor(kAskAttributes, 0, kStartMs)) << child.Errors();
+  EXPECT_EQ(child.Output().find("\x1b[16t") != std::string::npos, !c.kernelPixels);
   child.Type(std::string("u") + (c.answer != nullptr ? c.answer : ""));
   ASSERT_TRUE(child.WaitFor(c.drawn, 0, kStartMs)) << "not drawn as " << c.name;
   for (const char* other : {kSixel, kKitty, kBraille}) {
@@ -67,6 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, TerminalAnswer,
     testing::Values(AnswerCase{"Kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", kKitty},
                     AnswerCase{"Sixel", "\x1b[?63;1;2;4;6;9c", kSixel},
+                    AnswerCase{"SixelCellSizeAsked", "\x1b[6;20;10t\x1b[4;1200;2000t\x1b[?63;4c",
+                               kSixel, false},
+                    AnswerCase{"SixelAreaSizeAsked", "\x1b[4;1200;2000t\x1b[?63;4c", kSixel, false},
+                    AnswerCase{"SixelSizeUnknownCells", "\x1b[?63;4c", kBraille, false},
                     AnswerCase{"NeitherCells", "\x1b[?62;22c", kBraille},
                     AnswerCase{"SilentCells", nullptr, kBraille}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
