@@ -7,7 +7,10 @@
 #
 # Prints both frame rates (the program's own "FPS: " figure and one from
 # the wall-clock time) and the bytes written per redraw: a redraw is a
-# burst of output, the bursts being 1/30 s apart. Fails when the terminal
+# burst of output, the bursts being 1/30 s apart. The cells are asked for
+# by name: in auto the program first asks the terminal what it shows, and
+# this one never answers (150 ms at start, not the cost measured here).
+# Fails when the terminal
 # run is under 90% of the headless rate or a redraw exceeds 64 KiB.
 set -euo pipefail
 
@@ -40,7 +43,7 @@ headless() {
 terminal() {
   TERM=xterm-256color LANG=C.UTF-8 script --quiet --return \
     --log-out "$work/typescript" --log-timing "$work/timing" \
-    --command "stty rows $rows cols $cols; exec '$program' --display terminal --seed $seed --frames $frames"
+    --command "stty rows $rows cols $cols; exec '$program' --display terminal --terminal-mode braille --seed $seed --frames $frames"
   cat "$work/typescript"
 }
 
