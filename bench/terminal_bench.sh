@@ -10,8 +10,8 @@
 # burst of output, the bursts being 1/30 s apart. The cells are asked for
 # by name: in auto the program first asks the terminal what it shows, and
 # this one never answers (150 ms at start, not the cost measured here).
-# Fails when the terminal
-# run is under 90% of the headless rate or a redraw exceeds 64 KiB.
+# Fails when the terminal run is under 90% of the headless rate or a
+# redraw exceeds 64 KiB.
 set -euo pipefail
 
 build=${1:-build}
