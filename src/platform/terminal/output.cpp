@@ -146,12 +146,10 @@ bool TerminalOutput::Send() {
   if (!writer_.joinable()) {
     // Its own open file description, so that its writes can be
     // non-blocking while curses' stay as they are.
+    // Where the terminal cannot be opened again, the writer shares
+    // standard output and makes each of its writes non-blocking.
     const char* name = ttyname(STDOUT_FILENO);
     fd_ = name != nullptr ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
-    if (fd_ < 0) {
-      gone_ = true;
-      return false;
-    }
     // Signals are the frame loop's: the writer takes none of them.
     sigset_t all{}, before{};
     sigfillset(&all);
@@ -203,13 +201,14 @@ void TerminalOutput::Write() {
     unsigned stops = StopsSoFar();
     lock.unlock();
     while (at < end && !drop_.load() && stops == StopsSoFar()) {
-      ssize_t written = write(fd_, buffer_.get() + at, end - at);
+      ssize_t written = fd_ >= 0 ? write(fd_, buffer_.get() + at, end - at)
+                                 : WriteSome(buffer_.get() + at, end - at);
       if (written > 0) {
         at += static_cast<size_t>(written);
-      } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd out{fd_, POLLOUT, 0};
+      } else if (written == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd out{fd_ >= 0 ? fd_ : STDOUT_FILENO, POLLOUT, 0};
         poll(&out, 1, kLookMs);
-      } else if (!(written < 0 && errno == EINTR)) {
+      } else if (errno != EINTR) {
         gone_ = true;
         break;
       }
