@@ -30,8 +30,10 @@ class TerminalOutput {
   // Drops what was gathered, and what the writer has not written yet (a
   // redraw that did not fit, or one the terminal should no longer get).
   void Discard();
-  // True when an append did not fit since the redraw began.
+  // True when an append did not fit since the redraw began, or the
+  // redraw was spoilt.
   bool Overflowed() const { return overflowed_; }
+  void Spoil() { overflowed_ = true; }
 
   void Append(const char* bytes, size_t length);
   void AppendNumber(int value);

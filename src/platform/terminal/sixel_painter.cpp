@@ -27,6 +27,54 @@ extern "C" int AppendSixel(char* data, int size, void* context) {
   return 0;
 }
 
+// libsixel allocates its working memory anew in every encode (77 blocks
+// for a 1280x960 picture, measured), and the frame loop must allocate
+// nothing: its allocations come from a block taken once and emptied before
+// each encode (68 KiB was the most one encode took, measured). libsixel's
+// allocator functions get no context, so the block in use is this one
+// pointer, set only around an encode.
+class SixelArena {
+ public:
+  static constexpr size_t kBytes = 4 << 20;
+  SixelArena() : block_(std::make_unique_for_overwrite<std::max_align_t[]>(kBytes / sizeof(std::max_align_t))) {}
+  size_t Mark() const { return used_; }
+  void EmptyTo(size_t mark) { used_ = mark; }
+  void* Take(size_t bytes) {
+    size_t cells = (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t) + 1;
+    if ((used_ + cells) * sizeof(std::max_align_t) > kBytes) {
+      return nullptr;
+    }
+    std::max_align_t* at = &block_[used_];
+    used_ += cells;
+    *reinterpret_cast<size_t*>(at) = bytes;  // the size, for realloc
+    return at + 1;
+  }
+
+ private:
+  std::unique_ptr<std::max_align_t[]> block_;
+  size_t used_ = 0;
+};
+
+SixelArena* arenaInUse = nullptr;
+
+extern "C" void* ArenaMalloc(size_t bytes) { return arenaInUse != nullptr ? arenaInUse->Take(bytes) : nullptr; }
+extern "C" void* ArenaCalloc(size_t count, size_t size) {
+  void* block = ArenaMalloc(count * size);
+  if (block != nullptr) {
+    std::memset(block, 0, count * size);
+  }
+  return block;
+}
+extern "C" void* ArenaRealloc(void* old, size_t bytes) {
+  void* block = ArenaMalloc(bytes);
+  if (block != nullptr && old != nullptr) {
+    size_t had = *reinterpret_cast<size_t*>(static_cast<std::max_align_t*>(old) - 1);
+    std::memcpy(block, old, std::min(had, bytes));
+  }
+  return block;
+}
+extern "C" void ArenaFree(void*) {}
+
 class SixelPainter final : public TerminalPainter {
  public:
   SixelPainter() : cup_(StringCapability("cup")) {
@@ -36,13 +84,24 @@ class SixelPainter final : public TerminalPainter {
       palette[3 * i + 1] = static_cast<unsigned char>(kPaletteRgb[i] >> 8);
       palette[3 * i + 2] = static_cast<unsigned char>(kPaletteRgb[i]);
     }
-    if (sixel_dither_new(&dither_, 16, nullptr) == SIXEL_OK) {
+    // The dither and the output are made with the arena in use too, so
+    // that libsixel's own blocks for them come from it (and stay: the
+    // arena is emptied only below what they took).
+    arenaInUse = &arena_;
+    if (sixel_allocator_new(&allocator_, ArenaMalloc, ArenaCalloc, ArenaRealloc, ArenaFree) !=
+        SIXEL_OK) {
+      allocator_ = nullptr;
+    }
+    if (allocator_ != nullptr && sixel_dither_new(&dither_, 16, allocator_) == SIXEL_OK) {
       sixel_dither_set_palette(dither_, palette);
       sixel_dither_set_pixelformat(dither_, SIXEL_PIXELFORMAT_PAL8);
     }
-    if (sixel_output_new(&output_, AppendSixel, &target_, nullptr) != SIXEL_OK) {
+    if (allocator_ == nullptr ||
+        sixel_output_new(&output_, AppendSixel, &target_, allocator_) != SIXEL_OK) {
       output_ = nullptr;
     }
+    kept_ = arena_.Mark();
+    arenaInUse = nullptr;
   }
 
   ~SixelPainter() override {
@@ -51,6 +110,9 @@ class SixelPainter final : public TerminalPainter {
     }
     if (dither_ != nullptr) {
       sixel_dither_unref(dither_);
+    }
+    if (allocator_ != nullptr) {
+      sixel_allocator_unref(allocator_);
     }
   }
 
@@ -110,11 +172,20 @@ class SixelPainter final : public TerminalPainter {
   void Encode(TerminalOutput& out, int cellRow, int top, int bottom) {
     target_ = &out;
     out.AppendMove(cup_, place_.row + cellRow, place_.col);
-    sixel_encode(&pixels_[static_cast<size_t>(top) * place_.width], place_.width, bottom - top, 8,
-                 dither_, output_);
+    arena_.EmptyTo(kept_);
+    arenaInUse = &arena_;
+    SIXELSTATUS status = sixel_encode(&pixels_[static_cast<size_t>(top) * place_.width],
+                                      place_.width, bottom - top, 8, dither_, output_);
+    arenaInUse = nullptr;
+    if (SIXEL_FAILED(status)) {
+      out.Spoil();  // a picture cut short: all of it again
+    }
   }
 
   const char* cup_;
+  SixelArena arena_;
+  size_t kept_ = 0;  // what the dither and the output took of the arena
+  sixel_allocator_t* allocator_ = nullptr;
   sixel_dither_t* dither_ = nullptr;
   sixel_output_t* output_ = nullptr;
   TerminalOutput* target_ = nullptr;
