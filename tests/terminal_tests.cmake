@@ -20,3 +20,6 @@ endif()
 # Inside tmux, for terminal types without pictures.
 particles_test(tmux_test tmux_test.cpp)
 target_include_directories(tmux_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+
+# The ways of drawing, each painting frame after frame, with malloc counted.
+particles_test(painter_alloc_test painter_alloc_test.cpp)

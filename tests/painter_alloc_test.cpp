@@ -1,0 +1,108 @@
+// Each way of drawing in the terminal allocates nothing in the frame loop:
+// every buffer is taken when the layout is made. libsixel and zlib
+// allocate with malloc, so malloc itself is counted (glibc lets a program
+// replace it).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+#include "engine_fixture.h"
+#include "platform/terminal/output.h"
+#include "platform/terminal/painter.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PARTICLES_COUNT_MALLOC 0  // the sanitizer owns malloc
+#else
+#define PARTICLES_COUNT_MALLOC 1
+#endif
+
+namespace {
+long allocations = 0;
+}
+
+#if PARTICLES_COUNT_MALLOC
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+void* malloc(size_t size) {
+  ++allocations;
+  return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+  ++allocations;
+  return __libc_calloc(count, size);
+}
+void* realloc(void* block, size_t size) {
+  ++allocations;
+  return __libc_realloc(block, size);
+}
+void free(void* block) { __libc_free(block); }
+}
+#endif
+
+namespace {
+
+struct PainterCase {
+  const char* name;
+  std::unique_ptr<TerminalPainter> (*make)();
+};
+
+void PrintTo(const PainterCase& c, std::ostream* out) { *out << c.name; }
+
+class PainterFrameLoop : public testing::TestWithParam<PainterCase> {};
+
+TEST_P(PainterFrameLoop, AllocatesNothing) {
+#if !PARTICLES_COUNT_MALLOC
+  GTEST_SKIP() << "malloc cannot be counted under AddressSanitizer";
+#endif
+  // curses on a terminal type, writing nowhere: the painters read their
+  // sequences from it.
+  FILE* out = std::fopen("/dev/null", "w");
+  FILE* in = std::fopen("/dev/null", "r");
+  SCREEN* terminal = newterm("xterm-256color", out, in);
+  ASSERT_NE(terminal, nullptr);
+  set_term(terminal);
+  start_color();
+  {
+    Engine e(11);
+    e.s.platform.screen.trace = nullptr;
+    std::unique_ptr<TerminalPainter> painter = GetParam().make();
+    TerminalOutput output;
+    long before = allocations;
+    ASSERT_TRUE(painter->Layout({60, 200, 10, 20}));
+    output.Reserve(painter->LargestPaint());
+    EXPECT_GT(allocations - before, 0) << "the counter works: a layout allocates";
+    size_t written = 0;
+    before = allocations;
+    for (int frame = 0; frame < 120; ++frame) {
+      StepFrame(e.s);
+      ASSERT_FALSE(output.Busy());
+      painter->Paint(e.s.platform.screen, output);
+      EXPECT_FALSE(output.Overflowed());
+      written += output.Size();
+      output.Discard();  // as if the terminal took it
+    }
+    EXPECT_EQ(allocations - before, 0);
+    EXPECT_GT(written, 0u) << "nothing painted";
+  }
+  endwin();
+  delscreen(terminal);
+  std::fclose(out);
+  std::fclose(in);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, PainterFrameLoop,
+    testing::Values(PainterCase{"Braille", [] { return MakeCellPainter(true); }},
+                    PainterCase{"Blocks", [] { return MakeCellPainter(false); }},
+                    PainterCase{"Sixel", MakeSixelPainter}, PainterCase{"Kitty", MakeKittyPainter}),
+    [](const testing::TestParamInfo<PainterCase>& info) { return info.param.name; });
+
+}  // namespace
