@@ -144,23 +144,30 @@ bool TerminalOutput::Send() {
     return !gone_.load();
   }
   if (!writer_.joinable()) {
-    // Its own open file description, so that its writes can be
-    // non-blocking while curses' stay as they are.
-    // Where the terminal cannot be opened again, the writer shares
-    // standard output and makes each of its writes non-blocking.
-    const char* name = ttyname(STDOUT_FILENO);
-    fd_ = name != nullptr ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
-    // Signals are the frame loop's: the writer takes none of them.
-    sigset_t all{}, before{};
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before);
-    writer_ = std::thread([this] { Write(); });
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    Open();
   }
   std::lock_guard<std::mutex> lock(mutex_);
   sending_.store(true, std::memory_order_release);
   wake_.notify_all();
   return !gone_.load();
+}
+
+void TerminalOutput::Open() {
+  if (writer_.joinable()) {
+    return;
+  }
+  // Its own open file description, so that its writes can be
+  // non-blocking while curses' stay as they are. Where the terminal
+  // cannot be opened again, the writer shares standard output and makes
+  // each of its writes non-blocking.
+  const char* name = ttyname(STDOUT_FILENO);
+  fd_ = name != nullptr ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+  // Signals are the frame loop's: the writer takes none of them.
+  sigset_t all{}, before{};
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  writer_ = std::thread([this] { Write(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool TerminalOutput::Drain(int ms) {

@@ -18,6 +18,8 @@ class TerminalOutput {
   TerminalOutput(const TerminalOutput&) = delete;
   TerminalOutput& operator=(const TerminalOutput&) = delete;
 
+  // Starts the writer (else the first Send does).
+  void Open();
   // Sizes the buffer; appending never allocates. Only while idle.
   void Reserve(size_t capacity);
   size_t Capacity() const { return capacity_; }

@@ -117,6 +117,7 @@ class TerminalDisplay final : public DisplayDevice {
       why = "the terminal cannot place the cursor";
       return false;
     }
+    out_.Open();
     Relayout(getmaxy(stdscr), getmaxx(stdscr));
     CatchSignals();
     return true;
