@@ -210,7 +210,7 @@ class TerminalDisplay final : public DisplayDevice {
   // and the cursor put at its bottom-left, where the last line goes.
   std::string ResetBytes() const {
     std::string bytes;
-    if (active_ != cells_.get()) {
+    if (active_ != nullptr && active_ != cells_.get()) {
       bytes += kStringEnd + active_->Removal() + Capability("clear");
     }
     for (const char* name : {"sgr0", "op", "rmkx", "cnorm"}) {
