@@ -12,7 +12,8 @@ for option in "$@"; do
   case "$option" in
     --package) packages+=("${package_tools[@]}") ;;
     --tests)
-      packages+=(libgtest-dev libbenchmark-dev python3 xvfb xauth libxtst-dev tmux strace xterm kitty)
+      packages+=(libgtest-dev libbenchmark-dev python3 xvfb xauth libxtst-dev tmux strace xterm
+        xfonts-base kitty)
       packages+=("${package_tools[@]}" lintian desktop-file-utils man-db mandoc groff-base bash-completion)
       ;;
     --web) packages+=(emscripten nodejs npm chromium) ;;

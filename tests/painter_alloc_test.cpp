@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     Terminal, PainterFrameLoop,
     testing::Values(PainterCase{"Braille", [] { return MakeCellPainter(true); }},
                     PainterCase{"Blocks", [] { return MakeCellPainter(false); }},
-                    PainterCase{"Sixel", MakeSixelPainter}, PainterCase{"Kitty", MakeKittyPainter}),
+                    PainterCase{"Sixel", [] { return MakeSixelPainter(); }}, PainterCase{"Kitty", MakeKittyPainter}),
     [](const testing::TestParamInfo<PainterCase>& info) { return info.param.name; });
 
 }  // namespace

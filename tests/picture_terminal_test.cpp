@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kRows = 60, kCols = 200;
+constexpr int kRows = 60;
 constexpr uint32_t kSeed = 5;
 constexpr int kStartMs = 20000;
 
@@ -30,6 +30,8 @@ enum class Expect { Sixel, Kitty, Cells };
 struct EmulatorCase {
   const char* name;
   const char* emulator;
+  int cols;
+  int scale;  // of the picture: xterm cuts sixel pictures off past its limit
   std::vector<std::string> command;  // up to the option that takes the command
   std::vector<std::string> env;
   Expect expect;
@@ -37,12 +39,12 @@ struct EmulatorCase {
 
 void PrintTo(const EmulatorCase& c, std::ostream* out) { *out << c.name; }
 
-const std::vector<std::string> kXtermSizes = {"-b", "0", "-geometry", "200x60", "-T", "particles-test"};
-
+// 180 x 60 cells of xterm's 10x20 font: 1800 x 1200 pixels, room for the
+// picture at twice its size on the server's 1920 x 1200 screen.
 std::vector<std::string> Xterm(std::vector<std::string> more) {
-  std::vector<std::string> command = {"xterm"};
+  std::vector<std::string> command = {"xterm", "-b", "0", "-bw", "0", "-fn", "10x20", "-geometry", "180x60",
+                                      "-T", "particles-test"};
   command.insert(command.end(), more.begin(), more.end());
-  command.insert(command.end(), kXtermSizes.begin(), kXtermSizes.end());
   command.push_back("-e");
   return command;
 }
@@ -50,18 +52,30 @@ std::vector<std::string> Xterm(std::vector<std::string> more) {
 const EmulatorCase kCases[] = {
     {"XtermVt340",
      "xterm",
+     180,
+     1,  // 1000 x 1000 pixels at most, unless told otherwise
      Xterm({"-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm",
             "XTerm*numColorRegisters: 256"}),
      {},
      Expect::Sixel},
+    {"XtermVt340LargePictures",
+     "xterm",
+     180,
+     2,
+     Xterm({"-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm",
+            "XTerm*numColorRegisters: 256", "-xrm", "XTerm*maxGraphicSize: 2000x2000"}),
+     {},
+     Expect::Sixel},
     {"Kitty",
      "kitty",
+     200,
+     2,
      {"kitty", "--config", "NONE", "-o", "initial_window_width=200c", "-o",
       "initial_window_height=60c", "-o", "remember_window_size=no", "-o",
       "window_padding_width=0", "-o", "font_size=10", "-T", "particles-test"},
      {"LIBGL_ALWAYS_SOFTWARE=1"},
      Expect::Kitty},
-    {"PlainXterm", "xterm", Xterm({}), {}, Expect::Cells},
+    {"PlainXterm", "xterm", 180, 0, Xterm({}), {}, Expect::Cells},
 };
 
 // The palette index a screen colour shows. Sixel gives colours in whole
@@ -159,10 +173,12 @@ TEST_P(PictureTerminal, ShowsOneFrameOfTheSeedAndLeavesNothingBehind) {
     for (int look = 0; look < 20 && frame == 0; ++look) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       XSession::Picture picture = terminal.CaptureStopped();
-      TerminalSize size{kRows, kCols, picture.width / kCols, picture.height / kRows};
+      TerminalSize size{kRows, c.cols, picture.width / c.cols, picture.height / kRows};
       PicturePlace place;
       int rows = c.expect == Expect::Sixel ? kRows - 1 : kRows;
-      ASSERT_TRUE(PlacePictureInCells(size, rows, place));
+      int limit = c.scale * kScreenWidth + kScreenWidth - 1;  // the next scale would not fit
+      ASSERT_TRUE(PlacePictureInCells(size, rows, place, limit, limit));
+      ASSERT_EQ(place.scale, c.scale);
       shown = Unscale(picture, place, place.col * size.cellWidth, place.row * size.cellHeight);
       frame = MatchingFrame(shown.indices, kSeed, 1200);
     }

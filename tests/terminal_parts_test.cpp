@@ -17,6 +17,7 @@ TEST(TerminalAnswers, ReadEachAnswerAndKeepTheKeysBetween) {
     bool answered, sixel, kitty;
     int cellWidth, cellHeight, areaWidth, areaHeight;
     const char* typed;
+    int sixelWidth = 0, sixelHeight = 0;
   };
   const Case cases[] = {
       {"\x1b[?62;22c", true, false, false, 0, 0, 0, 0, ""},
@@ -29,6 +30,8 @@ TEST(TerminalAnswers, ReadEachAnswerAndKeepTheKeysBetween) {
       {"\x1b[Af", false, false, false, 0, 0, 0, 0, "\x1b[Af"},  // an arrow is a key
       {"\x1b[?62;4", false, false, false, 0, 0, 0, 0, "\x1b[?62;4"},  // cut short
       {"", false, false, false, 0, 0, 0, 0, ""},
+      {"\x1b[?2;0;1000;1000S\x1b[?63;4c", true, true, false, 0, 0, 0, 0, "", 1000, 1000},
+      {"\x1b[?2;3;0S\x1b[?63;4c", true, true, false, 0, 0, 0, 0, ""},  // refused: no limit known
   };
   for (const Case& c : cases) {
     TerminalAbilities abilities;
@@ -43,6 +46,8 @@ TEST(TerminalAnswers, ReadEachAnswerAndKeepTheKeysBetween) {
     EXPECT_EQ(abilities.areaWidth, c.areaWidth);
     EXPECT_EQ(abilities.areaHeight, c.areaHeight);
     EXPECT_EQ(typed, c.typed);
+    EXPECT_EQ(abilities.sixelWidth, c.sixelWidth);
+    EXPECT_EQ(abilities.sixelHeight, c.sixelHeight);
   }
 }
 
@@ -103,6 +108,7 @@ TEST(PicturePlacement, LargestWholeScaleCentredOnACell) {
     int rows;
     bool fits;
     PicturePlace place;
+    int maxWidth = 0, maxHeight = 0;  // the largest picture the terminal shows
   };
   const Case cases[] = {
       {{60, 200, 10, 20}, 59, true, {2, 5, 36, 1280, 960}},
@@ -112,10 +118,12 @@ TEST(PicturePlacement, LargestWholeScaleCentredOnACell) {
       {{50, 100, 6, 13}, 49, false, {}},  // 600 pixels wide
       {{120, 400, 10, 20}, 119, true, {4, 11, 72, 2560, 1920}},
       {{60, 200, 0, 0}, 59, false, {}},  // cell size not known
+      {{60, 200, 10, 20}, 59, true, {1, 17, 68, 640, 480}, 1000, 1000},  // xterm's default
+      {{60, 200, 10, 20}, 59, false, {}, 600, 1000},
   };
   for (const Case& c : cases) {
     PicturePlace place;
-    ASSERT_EQ(PlacePictureInCells(c.size, c.rows, place), c.fits)
+    ASSERT_EQ(PlacePictureInCells(c.size, c.rows, place, c.maxWidth, c.maxHeight), c.fits)
         << c.size.cols << "x" << c.size.rows << " of " << c.size.cellWidth << "x" << c.size.cellHeight;
     if (c.fits) {
       EXPECT_EQ(place.scale, c.place.scale);

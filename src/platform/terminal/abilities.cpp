@@ -12,6 +12,9 @@
 namespace {
 
 constexpr char kKittyQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+// xterm's XTSMGRAPHICS: the sixel geometry in force (xterm cuts larger
+// pictures off, 1000 x 1000 unless told otherwise).
+constexpr char kSixelGeometry[] = "\x1b[?2;1;0S";
 constexpr char kCellPixels[] = "\x1b[16t";
 constexpr char kAreaPixels[] = "\x1b[14t";
 constexpr char kDeviceAttributes[] = "\x1b[c";
@@ -38,6 +41,14 @@ bool ReadControl(std::string_view parameters, char final, TerminalAbilities& abi
     }
     return true;
   }
+  if (final == 'S' && parameters.starts_with('?')) {
+    std::vector<int> numbers = Numbers(parameters.substr(1));
+    if (numbers.size() == 4 && numbers[0] == 2 && numbers[1] == 0) {
+      abilities.sixelWidth = numbers[2];
+      abilities.sixelHeight = numbers[3];
+    }
+    return true;  // an answer, a refusal too
+  }
   if (final == 't') {
     std::vector<int> numbers = Numbers(parameters);
     if (numbers.size() == 3 && (numbers[0] == 6 || numbers[0] == 4)) {
@@ -58,7 +69,7 @@ long long NowMs() {
 }  // namespace
 
 std::string Questions(bool aboutPictures, bool aboutPixels) {
-  std::string questions = aboutPictures ? kKittyQuery : "";
+  std::string questions = aboutPictures ? std::string(kKittyQuery) + kSixelGeometry : "";
   if (aboutPixels) {
     questions += std::string(kCellPixels) + kAreaPixels;
   }

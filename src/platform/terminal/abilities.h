@@ -11,6 +11,7 @@ struct TerminalAbilities {
   bool kitty = false;     // it took the kitty graphics protocol's query
   int cellWidth = 0, cellHeight = 0;    // pixels per cell, where it said
   int areaWidth = 0, areaHeight = 0;    // pixels of the text area, where it said
+  int sixelWidth = 0, sixelHeight = 0;  // the largest sixel picture, where it said
 };
 
 // The questions, each answered in order; the Device Attributes come last,

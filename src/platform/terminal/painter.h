@@ -33,5 +33,6 @@ class TerminalPainter {
 };
 
 std::unique_ptr<TerminalPainter> MakeCellPainter(bool braille);
-std::unique_ptr<TerminalPainter> MakeSixelPainter();
+// The largest sixel picture the terminal shows, 0 x 0 where not known.
+std::unique_ptr<TerminalPainter> MakeSixelPainter(int maxWidth = 0, int maxHeight = 0);
 std::unique_ptr<TerminalPainter> MakeKittyPainter();

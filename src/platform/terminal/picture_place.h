@@ -11,5 +11,7 @@ struct PicturePlace {
 };
 
 // False when the terminal's cell size is not known, or the picture would
-// not fit whole in `rows` x `cols` cells even at 1x.
-bool PlacePictureInCells(const TerminalSize& size, int rows, PicturePlace& place);
+// not fit whole in `rows` x `cols` cells even at 1x, or within the largest
+// picture the terminal shows (`maxWidth` x `maxHeight` pixels; 0: no limit).
+bool PlacePictureInCells(const TerminalSize& size, int rows, PicturePlace& place,
+                         int maxWidth = 0, int maxHeight = 0);

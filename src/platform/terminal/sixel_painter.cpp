@@ -77,7 +77,8 @@ extern "C" void ArenaFree(void*) {}
 
 class SixelPainter final : public TerminalPainter {
  public:
-  SixelPainter() : cup_(StringCapability("cup")) {
+  SixelPainter(int maxWidth, int maxHeight)
+      : cup_(StringCapability("cup")), maxWidth_(maxWidth), maxHeight_(maxHeight) {
     unsigned char palette[16 * 3];
     for (int i = 0; i < 16; ++i) {
       palette[3 * i] = static_cast<unsigned char>(kPaletteRgb[i] >> 16);
@@ -119,7 +120,7 @@ class SixelPainter final : public TerminalPainter {
   // The picture stays off the last row: a sixel picture that reaches it
   // scrolls the screen.
   bool Layout(const TerminalSize& size) override {
-    if (dither_ == nullptr || output_ == nullptr || cup_ == nullptr || !PlacePictureInCells(size, size.rows - 1, place_)) {
+    if (dither_ == nullptr || output_ == nullptr || cup_ == nullptr || !PlacePictureInCells(size, size.rows - 1, place_, maxWidth_, maxHeight_)) {
       return false;
     }
     cellHeight_ = size.cellHeight;
@@ -183,6 +184,7 @@ class SixelPainter final : public TerminalPainter {
   }
 
   const char* cup_;
+  int maxWidth_, maxHeight_;
   SixelArena arena_;
   size_t kept_ = 0;  // what the dither and the output took of the arena
   sixel_allocator_t* allocator_ = nullptr;
@@ -198,4 +200,6 @@ class SixelPainter final : public TerminalPainter {
 
 }  // namespace
 
-std::unique_ptr<TerminalPainter> MakeSixelPainter() { return std::make_unique<SixelPainter>(); }
+std::unique_ptr<TerminalPainter> MakeSixelPainter(int maxWidth, int maxHeight) {
+  return std::make_unique<SixelPainter>(maxWidth, maxHeight);
+}

@@ -103,13 +103,13 @@ class TerminalDisplay final : public DisplayDevice {
     bool pixelsKnown = size.ws_xpixel > 0 && size.ws_ypixel > 0;
     bool wantPictures = mode == TerminalMode::Sixel || mode == TerminalMode::Kitty;
     TerminalAbilities abilities;
-    if (WorthAsking(mode, facts) || (wantPictures && !pixelsKnown)) {
-      abilities = Ask(WorthAsking(mode, facts), !pixelsKnown);
+    if (WorthAsking(mode, facts) || wantPictures) {
+      abilities = Ask(true, !pixelsKnown);
     }
     NoteCellSize(size, abilities);
     Drawing drawing = ChooseDrawing(mode, facts, abilities);
     cells_ = MakeCellPainter(CellDrawing(mode, facts) == Drawing::Braille);
-    picture_ = drawing == Drawing::Sixel   ? MakeSixelPainter()
+    picture_ = drawing == Drawing::Sixel   ? MakeSixelPainter(abilities.sixelWidth, abilities.sixelHeight)
                : drawing == Drawing::Kitty ? MakeKittyPainter()
                                            : nullptr;
     hasAlternateScreen_ = StringCapability("smcup") != nullptr && StringCapability("rmcup") != nullptr;
