@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "platform/png_file.h"
+#include "platform/output/png_file.h"
 #include "platform/terminal/picture_place.h"
 #include "terminal/installed.h"
 #include "terminal/terminal_window.h"
