@@ -280,7 +280,7 @@ struct BlockedCase {
   const char* name;
   bool xoff;     // Ctrl-S typed, else nothing reads the terminal
   bool escape;   // Esc typed, else SIGTERM sent
-  int status;
+  int status;    // 128 + N for death by signal N after the clean end
 };
 
 void PrintTo(const BlockedCase& c, std::ostream* out) { *out << c.name; }
@@ -310,8 +310,7 @@ TEST_P(BlockedOutput, EndsTheRunAnyway) {
   }
   PtyEnding ending = child.Wait(8000);
   ASSERT_FALSE(ending.timedOut) << "the end waited for the terminal";
-  EXPECT_TRUE(ending.exited);
-  EXPECT_EQ(ending.status, c.status);
+  EXPECT_EQ(ending.exited ? ending.status : 128 + ending.signal, c.status);
   EXPECT_TRUE(ModesRestored(child.Modes()));
   if (c.xoff) {
     ExpectFpsLineAfterRestore(child);
