@@ -44,8 +44,15 @@ pid_t ChildOf(pid_t pid) {
 }  // namespace
 
 TerminalWindow::~TerminalWindow() {
-  if (script_ > 0) {
-    kill(script_, SIGCONT);
+  // script(1) and the program outlive a terminal window that is closed
+  // under them: they go first.
+  if (!folder_.empty()) {
+    ProgramPid();
+  }
+  for (pid_t pid : {program_, script_}) {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+    }
   }
   if (emulator_ > 0) {
     kill(emulator_, SIGTERM);
