@@ -2,9 +2,9 @@
 // picture goes, and the key ring between the window's thread and the loop.
 #include <gtest/gtest.h>
 
-#include "platform/window_key_ring.h"
-#include "platform/window_keys.h"
-#include "platform/window_picture.h"
+#include "platform/window/key_ring.h"
+#include "platform/window/keys.h"
+#include "platform/window/picture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "engine_fixture.h"
 #include "platform/png_file.h"
-#include "platform/window_picture.h"
+#include "platform/window/picture.h"
 #include "run_program.h"
 #include "window/program_run.h"
 #include "window/x_session.h"

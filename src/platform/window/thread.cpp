@@ -1,4 +1,4 @@
-#include "platform/window_thread.h"
+#include "platform/window/thread.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -7,8 +7,8 @@
 #include <initializer_list>
 
 #include "platform/ticks.h"
-#include "platform/window_session.h"
-#include "platform/window_x11.h"
+#include "platform/window/session.h"
+#include "platform/window/x11.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/window_link.h"
+#include "platform/window/link.h"
 
 // The SDL side of the window, on the window's thread only: the window,
 // its renderer and the streaming texture the picture is expanded into.

@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/window_link.h"
+#include "platform/window/link.h"
 
 // The window's own thread: it opens the window, takes its events and turns
 // them into keys, and about 60 times a second shows the latest picture the

@@ -1,4 +1,4 @@
-#include "platform/window_session.h"
+#include "platform/window/session.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/window_keys.h"
-#include "platform/window_picture.h"
-#include "platform/window_x11.h"
+#include "platform/window/keys.h"
+#include "platform/window/picture.h"
+#include "platform/window/x11.h"
 
 namespace {
 
