@@ -22,6 +22,19 @@ PictureRect PlacePicture(int areaWidth, int areaHeight) {
   return {(areaWidth - width) / 2, (areaHeight - height) / 2, width, height};
 }
 
+PictureRect PlacePicture(int areaWidth, int areaHeight, WindowScale scale) {
+  if (scale == WindowScale::Integer || areaWidth <= 0 || areaHeight <= 0) {
+    return PlacePicture(areaWidth, areaHeight);
+  }
+  int width = areaWidth;
+  int height = areaWidth * kScreenHeight / kScreenWidth;
+  if (height > areaHeight) {
+    height = areaHeight;
+    width = areaHeight * kScreenWidth / kScreenHeight;
+  }
+  return {(areaWidth - width) / 2, (areaHeight - height) / 2, width, height};
+}
+
 int OpeningScale(int desktopWidth, int desktopHeight) {
   // A tenth of the desktop is left for the frame and the panels.
   int scale = std::min(desktopWidth * 9 / 10 / kScreenWidth, desktopHeight * 9 / 10 / kScreenHeight);
@@ -48,6 +61,40 @@ void ExpandPicture(const uint8_t (&indices)[kScreenHeight][kScreenWidth], void* 
     auto* out = reinterpret_cast<uint32_t*>(row);
     for (int x = 0; x < kScreenWidth; ++x) {
       out[x] = kArgb[indices[y][x] & 0x0F];
+    }
+  }
+}
+
+std::vector<PictureScaler::Span> PictureScaler::Spans(int screenSize, int drawnSize) {
+  std::vector<Span> spans(static_cast<size_t>(std::max(drawnSize, 0)));
+  for (int i = 0; i < drawnSize; ++i) {
+    int first = static_cast<int>(int64_t{i} * screenSize / drawnSize);
+    int end = static_cast<int>(int64_t{i + 1} * screenSize / drawnSize);
+    spans[i] = {first, std::max(end, first + 1)};
+  }
+  return spans;
+}
+
+void PictureScaler::Resize(const PictureRect& place) {
+  place_ = place;
+  columns_ = Spans(kScreenWidth, place.width);
+  rows_ = Spans(kScreenHeight, place.height);
+}
+
+void PictureScaler::Draw(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* pixels,
+                         int pitch) const {
+  for (int y = 0; y < place_.height; ++y) {
+    uint32_t* out = pixels + static_cast<ptrdiff_t>(place_.y + y) * pitch + place_.x;
+    const Span& rows = rows_[y];
+    for (int x = 0; x < place_.width; ++x) {
+      const Span& columns = columns_[x];
+      uint8_t highest = 0;
+      for (int sy = rows.first; sy < rows.end; ++sy) {
+        for (int sx = columns.first; sx < columns.end; ++sx) {
+          highest = std::max<uint8_t>(highest, indices[sy][sx] & 0x0F);
+        }
+      }
+      out[x] = kArgb[highest];
     }
   }
 }
