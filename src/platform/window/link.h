@@ -25,6 +25,8 @@ struct WindowLink {
   enum class Status { kOpening, kOpen, kFailed, kFinished };
   std::atomic<Status> status = Status::kOpening;
   std::string why;
+  // Set before kLost: what became of the window.
+  const char* lostReason = "";
 
   WindowKeyRing keys;
   // Owned by the loop while kWantPicture is set, by the window's thread

@@ -15,6 +15,8 @@ namespace {
 
 constexpr char kTitle[] = "particles";
 constexpr int kDefaultRefreshHz = 60;
+// How far the pointer may drift, in pixels, before a screensaver ends.
+constexpr int kPointerSlack = 8;
 
 bool Set(const char* name) {
   const char* value = std::getenv(name);
@@ -129,9 +131,29 @@ bool WindowSession::Open(std::string& why) {
     SDL_UnlockTexture(texture_);
   }
   SDL_ShowWindow(window_);
+  if (settings_.fullscreen || settings_.screensaver) {
+    SetFullScreen(true);
+  }
+  SDL_GetGlobalMouseState(&pointerStartX_, &pointerStartY_);
   Draw();
   XConnectionOpened(window_);
   return true;
+}
+
+void WindowSession::WaitForEvents(int milliseconds) {
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, milliseconds) == 1) {
+    do {
+      Handle(event);
+    } while (!Lost() && SDL_PollEvent(&event) == 1);
+    NoteEventsDrained();
+  }
+}
+
+bool WindowSession::Lost() const { return XConnectionLost() || XWindowFailed(); }
+
+const char* WindowSession::LostReason() const {
+  return XConnectionLost() ? kXConnectionLostReason : XWindowFailureReason();
 }
 
 void WindowSession::Close() {
@@ -156,6 +178,10 @@ void WindowSession::Close() {
 }
 
 void WindowSession::Handle(const SDL_Event& event) {
+  if (settings_.screensaver) {
+    HandleAsScreensaver(event);
+    return;
+  }
   switch (event.type) {
     case SDL_KEYDOWN:
       NoteKeyPressTaken();
@@ -182,6 +208,27 @@ void WindowSession::Handle(const SDL_Event& event) {
   }
 }
 
+// The user is back: a key, a click or a real move of the pointer ends the
+// run, the key unread. A pointer that only trembles, or the motion the
+// window's own appearing makes, does not.
+void WindowSession::HandleAsScreensaver(const SDL_Event& event) {
+  bool wakes = event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN ||
+               event.type == SDL_MOUSEWHEEL || event.type == SDL_QUIT ||
+               (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
+  if (event.type == SDL_MOUSEMOTION) {
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    wakes = std::abs(x - pointerStartX_) > kPointerSlack || std::abs(y - pointerStartY_) > kPointerSlack;
+  }
+  if (event.type == SDL_WINDOWEVENT) {
+    needsDrawing_ = true;
+  }
+  if (wakes) {
+    link_.asks.fetch_or(WindowLink::kClose, std::memory_order_release);
+  }
+}
+
 void WindowSession::HandleKeyPress(const SDL_KeyboardEvent& press) {
   if (IsFullScreenChord(press.keysym)) {
     if (press.repeat == 0) {
@@ -201,8 +248,13 @@ void WindowSession::Deliver(PcKey key) {
 }
 
 void WindowSession::ToggleFullScreen() {
-  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SetFullScreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0);
+}
+
+// Full screen, the pointer would only be in the way of the picture.
+void WindowSession::SetFullScreen(bool full) {
+  SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
   needsDrawing_ = true;
 }
 
@@ -227,7 +279,7 @@ void WindowSession::Draw() {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  PictureRect place = PlacePicture(width, height);
+  PictureRect place = PlacePicture(width, height, settings_.scale);
   SDL_Rect target{place.x, place.y, place.width, place.height};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
   SDL_RenderClear(renderer_);

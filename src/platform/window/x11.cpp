@@ -15,6 +15,8 @@ using FatalErrorExitHandler = void (*)(Display*, void*);
 using SetFatalErrorHandler = FatalErrorHandler (*)(FatalErrorHandler);
 using SetFatalErrorExitHandler = void (*)(Display*, FatalErrorExitHandler, void*);
 using UnlockDisplay = void (*)(Display*);
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 using SetWireToEvent = WireToEvent (*)(Display*, int, WireToEvent);
 
@@ -32,6 +34,30 @@ struct ConnectionWatch {
 };
 
 ConnectionWatch watch;
+
+// A request the server refused, once the window is open: most often the
+// window destroyed by another program (xdotool windowclose, xkill -id).
+// Xlib's own answer prints five lines and calls exit(); this ends the run
+// as a lost connection does instead, its files written.
+struct RequestFaults {
+  SetErrorHandler setHandler = nullptr;
+  ErrorHandler previous = nullptr;
+  std::atomic<const char*> reason = nullptr;
+};
+
+RequestFaults requests;
+
+constexpr char kWindowDestroyedReason[] = "the window is gone: another program destroyed it";
+constexpr char kRequestRefusedReason[] = "the window failed: the X server refused a request";
+
+int OnRequestError(Display*, XErrorEvent* error) {
+  bool destroyed = error->error_code == BadWindow || error->error_code == BadDrawable;
+  const char* expected = nullptr;
+  requests.reason.compare_exchange_strong(expected,
+                                          destroyed ? kWindowDestroyedReason : kRequestRefusedReason,
+                                          std::memory_order_acq_rel);
+  return 0;
+}
 
 void* XlibSymbol(const char* name) {
   if (void* found = dlsym(RTLD_DEFAULT, name)) {
@@ -181,6 +207,11 @@ void XConnectionOpened(SDL_Window* window) {
   }
   watch.display = info.info.x11.display;
   GateKeys(watch.display);
+  requests.reason = nullptr;
+  requests.setHandler = XlibFunction<SetErrorHandler>("XSetErrorHandler");
+  if (requests.setHandler != nullptr) {
+    requests.previous = requests.setHandler(OnRequestError);
+  }
   setExitHandler(watch.display, OnFatalErrorExit, nullptr);
   watch.phase.store(Phase::kOpen, std::memory_order_release);
 }
@@ -195,6 +226,13 @@ void NoteEventsDrained() { gate.pressesOnTheirWay = 0; }
 
 bool XConnectionLost() { return watch.lost.load(std::memory_order_acquire); }
 
+bool XWindowFailed() { return requests.reason.load(std::memory_order_acquire) != nullptr; }
+
+const char* XWindowFailureReason() {
+  const char* reason = requests.reason.load(std::memory_order_acquire);
+  return reason != nullptr ? reason : "";
+}
+
 void NoteWindowClosing() {
   if (watch.phase.load(std::memory_order_acquire) == Phase::kOpen) {
     watch.phase.store(Phase::kClosing, std::memory_order_release);
@@ -204,6 +242,10 @@ void NoteWindowClosing() {
 void ReleaseLostXConnection() { GiveBackDisplayLock(); }
 
 void StopWatchingXConnection() {
+  if (requests.setHandler != nullptr) {
+    requests.setHandler(requests.previous);
+    requests.setHandler = nullptr;
+  }
   if (watch.setHandler != nullptr) {
     watch.setHandler(watch.previous);
     watch.setHandler = nullptr;

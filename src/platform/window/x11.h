@@ -30,6 +30,12 @@ void NoteEventsDrained();
 // this window, which would only make Xlib retry on a dead connection.
 bool XConnectionLost();
 
+// True once the server refused a request for the window (most often: it
+// was destroyed by another program); the run then ends as after a loss,
+// with the reason below, and the window is left alone.
+bool XWindowFailed();
+const char* XWindowFailureReason();
+
 // The window's thread is about to close the window: a loss now parks the
 // thread for good, rather than go back into SDL and GL code that would
 // wait forever for the dead server or fall over; the run's own ending
