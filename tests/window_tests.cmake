@@ -8,7 +8,9 @@ endif()
 particles_test(window_test
   window_test.cpp
   window_parts_test.cpp
+  window_given_test.cpp
   window/program_run.cpp
+  window/screen_match.cpp
   window/x_session.cpp
   window/xvfb_server.cpp
 )

@@ -132,3 +132,43 @@ void XSession::Flood(KeySym key, int count) {
   }
   XSync(display_, False);
 }
+
+XWindow XSession::MakeWindow(int width, int height) {
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;  // no window manager to ask
+  attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
+  Window window = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, width, height, 0,
+                                CopyFromParent, InputOutput, CopyFromParent,
+                                CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display_, window);
+  XSync(display_, False);
+  return window;
+}
+
+void XSession::Destroy(XWindow window) {
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
+
+XWindow XSession::Root() const { return DefaultRootWindow(display_); }
+
+bool XSession::Size(XWindow window, int& width, int& height) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display_, window, &attributes) == 0) {
+    return false;
+  }
+  width = attributes.width;
+  height = attributes.height;
+  return true;
+}
+
+void XSession::MovePointer(int x, int y) {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+  XSync(display_, False);
+}
+
+void XSession::Click() {
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XSync(display_, False);
+}

@@ -42,6 +42,18 @@ class XSession {
   // Asks the window to close, as a window manager's close button does.
   void Close(XWindow window);
 
+  // A plain mapped window of the given size at the screen's corner, as
+  // xscreensaver makes for its hacks, and its end.
+  XWindow MakeWindow(int width, int height);
+  void Destroy(XWindow window);
+  XWindow Root() const;
+  // The window's size now.
+  bool Size(XWindow window, int& width, int& height);
+
+  // The pointer moved to a point of the screen, and a click of button 1.
+  void MovePointer(int x, int y);
+  void Click();
+
   // Presses and releases `key` with `modifiers` held.
   void Type(XKeySym key, std::initializer_list<XKeySym> modifiers = {});
   // Types `count` presses of `key` without waiting in between.

@@ -49,7 +49,10 @@ void RunSession(WindowLink& link, Session& session) {
   if (session.Lost()) {
     // Nothing more may go to the dead connection, not even the closing.
     ReleaseLostXConnection();
-    why = std::string("cannot open the window: ") + session.LostReason();
+    // A window that is not there says so from the opening already.
+    if (opened || session.LostReason() == kXConnectionLostReason) {
+      why = std::string("cannot open the window: ") + session.LostReason();
+    }
     link.lostReason = session.LostReason();
     link.asks.fetch_or(WindowLink::kLost, std::memory_order_release);
   } else {
