@@ -11,7 +11,7 @@ for option in "$@"; do
   case "$option" in
     --package) packages+=("${package_tools[@]}") ;;
     --tests)
-      packages+=(libgtest-dev libbenchmark-dev python3 xvfb xauth libxtst-dev tmux strace)
+      packages+=(libgtest-dev libbenchmark-dev python3 xvfb xauth libxtst-dev libxfixes-dev tmux strace openbox xscreensaver)
       packages+=("${package_tools[@]}" lintian desktop-file-utils man-db mandoc groff-base bash-completion)
       ;;
     --web) packages+=(emscripten nodejs npm chromium) ;;

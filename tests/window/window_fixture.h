@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "window/helper_process.h"
 #include "window/program_run.h"
 #include "window/x_session.h"
 #include "window/xvfb_server.h"
@@ -46,6 +47,19 @@ class WindowTest : public ::testing::Test {
     Pause(300);  // the focus reaches the window before the first key
   }
 
+  // Full screen is the window manager's to give: a desktop has one.
+  void StartWindowManager() {
+    if (!HelperProcess::Installed("openbox")) {
+      GTEST_SKIP() << "openbox is not installed (Debian package openbox)";
+    }
+    windowManager_.Start({{"openbox", "--sm-disable"}, {"DISPLAY=" + server_.Name()}});
+    auto deadline = std::chrono::steady_clock::now() + kOpenLimit;
+    while (!x_->WindowManagerRunning() && std::chrono::steady_clock::now() < deadline) {
+      Pause(20);
+    }
+    ASSERT_TRUE(x_->WindowManagerRunning()) << "openbox did not start";
+  }
+
   WindowProgram::Outcome TypeEsc() {
     x_->Type(XK_Escape);
     return program_->Wait(kEndLimit);
@@ -53,6 +67,7 @@ class WindowTest : public ::testing::Test {
 
   XvfbServer server_;
   std::unique_ptr<XSession> x_;
+  HelperProcess windowManager_;
   std::unique_ptr<WindowProgram> program_;
   XWindow window_ = 0;
 };

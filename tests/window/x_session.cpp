@@ -40,26 +40,53 @@ bool Titled(Display* display, Window window, const std::string& title) {
 
 }  // namespace
 
+namespace {
+
+// Searched through the whole tree: a window manager puts each top-level
+// window into a frame of its own.
+Window FindTitled(Display* display, Window under, const std::string& title) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (XQueryTree(display, under, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+      found = Titled(display, children[i], title) ? children[i]
+                                                  : FindTitled(display, children[i], title);
+    }
+    XFree(children);
+  }
+  return found;
+}
+
+}  // namespace
+
 Window XSession::FindWindow(const std::string& title, std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   do {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-      for (unsigned i = 0; i < count && found == 0; ++i) {
-        found = Titled(display_, children[i], title) ? children[i] : 0;
-      }
-      XFree(children);
-    }
-    if (found != 0) {
+    if (Window found = FindTitled(display_, DefaultRootWindow(display_), title)) {
       return found;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   } while (std::chrono::steady_clock::now() < deadline);
   return 0;
+}
+
+bool XSession::WindowManagerRunning() {
+  Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool found = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False,
+                                  XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+               items == 1;
+  if (data != nullptr) {
+    XFree(data);
+  }
+  return found;
 }
 
 XSession::Picture XSession::Capture(Window window) {

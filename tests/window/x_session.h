@@ -36,6 +36,9 @@ class XSession {
   // What the window shows now.
   Picture Capture(XWindow window);
 
+  // A window manager has announced itself on the root window.
+  bool WindowManagerRunning();
+
   void Focus(XWindow window);
   // Moves the window to the screen's corner with the given size.
   void Resize(XWindow window, int width, int height);
