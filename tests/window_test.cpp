@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -136,6 +137,32 @@ TEST_F(WindowTest, LostXServerEndsTheRunWithinASecond) {
     x_ = std::make_unique<XSession>(server_.Name());
     ASSERT_TRUE(x_->Connected());
   }
+}
+
+// The X server killed while the window is still being opened, at times
+// spread over the opening: each run ends as a lost display does, with one
+// line and status 1, never a crash.
+TEST_F(WindowTest, XServerKilledWhileTheWindowOpensIsALostDisplay) {
+  x_.reset();
+  server_.Kill();
+  std::map<std::string, int> ends;  // how the runs ended, for the message
+  int faults = 0;
+  for (int run = 0; run < 30; ++run) {
+    std::string error;
+    ASSERT_TRUE(server_.Start(error)) << error;
+    WindowProgram program(server_.Name(), {"--display", "window", "--fps", "60"});
+    Pause(30 + run * 50 / 30);
+    server_.Kill(SIGKILL);
+    WindowProgram::Outcome outcome = program.Wait(milliseconds(5000));
+    bool oneLine = std::count(outcome.err.begin(), outcome.err.end(), '\n') == 1;
+    faults += outcome.status != 1 || !oneLine;
+    ++ends["status " + std::to_string(outcome.status) + (oneLine ? ", one line" : ", not one line")];
+  }
+  std::string tally;
+  for (const auto& [end, count] : ends) {
+    tally += end + ": " + std::to_string(count) + " runs; ";
+  }
+  EXPECT_EQ(faults, 0) << tally;
 }
 
 // A hundred thousand keys in one burst, twice: the animation goes on, the

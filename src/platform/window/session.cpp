@@ -78,6 +78,7 @@ void KeepGraphicsDriversLoaded() {
 }  // namespace
 
 bool WindowSession::Fail(std::string& why, const char* what) {
+  EndWindowOpeningGuard();
   why = std::string("cannot open the window: ") + what + ": " + SDL_GetError();
   return false;
 }
@@ -106,6 +107,7 @@ bool WindowSession::Open(std::string& why) {
   if (window_ == nullptr) {
     return Fail(why, "no window");
   }
+  GuardWindowOpening(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (renderer_ == nullptr) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -136,6 +138,7 @@ bool WindowSession::Open(std::string& why) {
   }
   SDL_GetGlobalMouseState(&pointerStartX_, &pointerStartY_);
   Draw();
+  EndWindowOpeningGuard();
   XConnectionOpened(window_);
   return true;
 }

@@ -3,9 +3,12 @@
 #include <SDL_syswm.h>
 #include <X11/Xproto.h>
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -171,6 +174,36 @@ void GateKeys(Display* display) {
   gate.release = setWireToEvent(display, KeyRelease, GateKeyEvent);
 }
 
+// The GL driver talks to the server through XCB, where a dead connection
+// gives empty replies rather than Xlib's fatal error, and the driver then
+// follows a null pointer. While the window opens, a fault with the server
+// gone (the socket at its end) is a lost connection; any other fault is
+// left to crash as it would.
+struct OpeningGuard {
+  std::atomic<int> socket = -1;
+  struct sigaction previousSegv {};
+  struct sigaction previousBus {};
+};
+
+OpeningGuard guard;
+
+void OnFaultWhileOpening(int number) {
+  int fd = guard.socket.load(std::memory_order_acquire);
+  char byte = 0;
+  if (fd >= 0) {
+    int saved = errno;
+    ssize_t got = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    // At its end, reset, or closed already by XCB on the error.
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      ExitNow();
+    }
+    errno = saved;
+  }
+  // Put back the default action: returning runs the faulting instruction
+  // again, which now ends the process as the fault would have.
+  signal(number, SIG_DFL);
+}
+
 // Instead of exit(): returning lets the SDL call that met the error
 // return too, and the window's thread then stops.
 void OnFatalErrorExit(Display*, void*) {}
@@ -214,6 +247,28 @@ void XConnectionOpened(SDL_Window* window) {
   }
   setExitHandler(watch.display, OnFatalErrorExit, nullptr);
   watch.phase.store(Phase::kOpen, std::memory_order_release);
+}
+
+void GuardWindowOpening(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  guard.socket.store(ConnectionNumber(info.info.x11.display), std::memory_order_release);
+  struct sigaction action {};
+  action.sa_handler = OnFaultWhileOpening;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGSEGV, &action, &guard.previousSegv);
+  sigaction(SIGBUS, &action, &guard.previousBus);
+}
+
+void EndWindowOpeningGuard() {
+  if (guard.socket.exchange(-1, std::memory_order_acq_rel) < 0) {
+    return;
+  }
+  sigaction(SIGSEGV, &guard.previousSegv, nullptr);
+  sigaction(SIGBUS, &guard.previousBus, nullptr);
 }
 
 void NoteKeyPressTaken() {

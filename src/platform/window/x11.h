@@ -4,9 +4,10 @@
 // The window's X connection going away (the X server killed, the session
 // ended). Xlib's own answer is to print two lines and call exit() from
 // inside whatever SDL call noticed; this catches the loss instead, so the
-// program can end with its own one line and status. SDL brings libX11 in,
-// and these reach it through the dynamic linker, so nothing here links it.
-// All of it is called on the window's thread.
+// program can end with its own one line and status; and the same for a
+// request the server refuses. Xlib is reached through the dynamic linker,
+// as SDL may load a libX11 of its own rather than the one the program
+// links. All of it is called on the window's thread.
 
 // Before SDL starts: a loss while the window opens ends the program at
 // once with the line below and status 1, as the GL driver cannot be
@@ -18,6 +19,12 @@ void WatchXConnection();
 // flood of keys is cut short as it arrives. Does nothing for a window on
 // another video driver.
 void XConnectionOpened(SDL_Window* window);
+
+// Between the window's making and the end of its opening (the renderer,
+// where the GL driver starts): a crash with the server gone ends the
+// program with the line below and status 1, as a loss does.
+void GuardWindowOpening(SDL_Window* window);
+void EndWindowOpeningGuard();
 
 // For the flood gate's count of presses on their way: SDL gave a key press
 // to the window's thread; SDL's queue is empty, so every press read from
