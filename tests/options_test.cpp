@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+
 #include "driver/options.h"
 
 TEST(KeyList, ParsesCharactersNamesAndCodesInFrameOrder) {
@@ -238,4 +242,29 @@ TEST(Options, ABadEnvironmentWindowIsRefusedByName) {
     EXPECT_EQ(error.rfind("XSCREENSAVER_WINDOW: ", 0), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
+}
+
+// xscreensaver's settings program builds the command line from the hack's
+// settings file: each setting's option, at each end of its range, must be
+// one the program takes.
+TEST(Options, TheXScreenSaverSettingsGiveOptionsTheProgramTakes) {
+  std::ifstream file(PROJECT_DATA_DIR "/xscreensaver/particles.xml");
+  std::stringstream text;
+  text << file.rdbuf();
+  std::string xml = text.str();
+  ASSERT_NE(xml.find("<screensaver name=\"particles\""), std::string::npos);
+  std::regex number("<number[^>]*arg=\"([^\"]*)\"[^>]*low=\"([0-9]+)\"[^>]*high=\"([0-9]+)\"");
+  int settings = 0;
+  for (std::sregex_iterator it(xml.begin(), xml.end(), number), end; it != end; ++it, ++settings) {
+    std::string arg = (*it)[1];
+    for (std::string value : {(*it)[2].str(), (*it)[3].str()}) {
+      std::string option = arg.substr(0, arg.find(' '));
+      const char* argv[] = {"particles", option.c_str(), value.c_str()};
+      Options options;
+      std::string error;
+      EXPECT_EQ(arg.substr(arg.find(' ')), " %");
+      EXPECT_TRUE(ParseOptions(3, argv, options, error)) << arg << " " << value << ": " << error;
+    }
+  }
+  EXPECT_EQ(settings, 2) << "the settings are --fps and --seed";
 }

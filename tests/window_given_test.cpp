@@ -67,6 +67,11 @@ TEST_F(WindowTest, PreviewWindowKeepsEveryLitPixelAndFollowsItsSize) {
   EXPECT_TRUE(shown.marginsBlack);
   EXPECT_GT(MatchingFrame(shown, 5, 400), frame);
 
+  // Its keys are its owner's: Esc typed into it does not end the run.
+  x_->Focus(given);
+  x_->Type(XK_Escape);
+  Pause(300);
+  EXPECT_TRUE(program_->Running()) << "the program took a key from a window it did not make";
   kill(program_->Pid(), SIGTERM);
   WindowProgram::Outcome outcome = program_->Wait(kEndLimit);
   EXPECT_EQ(outcome.status, 143);
