@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/png_file.h"
 
@@ -86,6 +87,19 @@ void PictureScaler::Draw(const uint8_t (&indices)[kScreenHeight][kScreenWidth], 
   for (int y = 0; y < place_.height; ++y) {
     uint32_t* out = pixels + static_cast<ptrdiff_t>(place_.y + y) * pitch + place_.x;
     const Span& rows = rows_[y];
+    if (y > 0 && rows.first == rows_[y - 1].first && rows.end == rows_[y - 1].end) {
+      // Grown, a screen row is drawn as several equal ones.
+      std::memcpy(out, out - pitch, static_cast<size_t>(place_.width) * sizeof *out);
+      continue;
+    }
+    if (place_.width >= kScreenWidth && rows.end == rows.first + 1) {
+      // Grown both ways: each drawn pixel stands for one screen pixel.
+      const uint8_t* row = indices[rows.first];
+      for (int x = 0; x < place_.width; ++x) {
+        out[x] = kArgb[row[columns_[x].first] & 0x0F];
+      }
+      continue;
+    }
     for (int x = 0; x < place_.width; ++x) {
       const Span& columns = columns_[x];
       uint8_t highest = 0;
