@@ -23,8 +23,11 @@ TEST_F(WindowTest, FullScreenAndScreensaverFillTheScreenWithTheSameFrames) {
   }
   for (const char* mode : {"--fullscreen", "--screensaver"}) {
     SCOPED_TRACE(mode);
+    x_->MovePointer(960, 600);
+    EXPECT_FALSE(x_->PointerInvisible()) << "the desktop's pointer cannot be seen";
     Launch({"--display", "window", mode, "--seed", "9", "--fps", "20"});
     Pause(1500);
+    EXPECT_TRUE(x_->PointerInvisible()) << "the pointer is shown over the full screen";
     XSession::Picture picture = CaptureStopped(*x_, window_, *program_);
     EXPECT_EQ(picture.width, 1920);
     EXPECT_EQ(picture.height, 1200);

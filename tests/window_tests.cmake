@@ -1,7 +1,7 @@
 # The window display: its parts alone, and the program on a private Xvfb.
-pkg_check_modules(X11_TEST QUIET IMPORTED_TARGET x11 xtst)
+pkg_check_modules(X11_TEST QUIET IMPORTED_TARGET x11 xtst xfixes)
 if(NOT X11_TEST_FOUND)
-  message(WARNING "libXtst not found: the window tests are not built "
+  message(WARNING "libXtst or libXfixes not found: the window tests are not built "
                   "(scripts/install-debian-packages.sh --tests installs it)")
   return()
 endif()

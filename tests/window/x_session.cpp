@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <thread>
 
@@ -198,4 +199,17 @@ void XSession::Click() {
   XTestFakeButtonEvent(display_, 1, True, CurrentTime);
   XTestFakeButtonEvent(display_, 1, False, CurrentTime);
   XSync(display_, False);
+}
+
+bool XSession::PointerInvisible() {
+  XFixesCursorImage* cursor = XFixesGetCursorImage(display_);
+  if (cursor == nullptr) {
+    return false;
+  }
+  bool invisible = true;
+  for (int i = 0; i < cursor->width * cursor->height; ++i) {
+    invisible = invisible && (cursor->pixels[i] >> 24) == 0;  // no opaque pixel
+  }
+  XFree(cursor);
+  return invisible;
 }

@@ -53,6 +53,9 @@ class XSession {
   // The window's size now.
   bool Size(XWindow window, int& width, int& height);
 
+  // The pointer's picture where it is now shows no pixel at all.
+  bool PointerInvisible();
+
   // The pointer moved to a point of the screen, and a click of button 1.
   void MovePointer(int x, int y);
   void Click();
