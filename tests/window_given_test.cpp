@@ -117,6 +117,20 @@ TEST_F(WindowTest, DestroyedWindowEndsTheRunCleanly) {
   }
 }
 
+TEST_F(WindowTest, LostXServerEndsADrawingIntoAGivenWindowWithinASecond) {
+  XWindow given = x_->MakeWindow(800, 600);
+  program_ = std::make_unique<WindowProgram>(
+      server_.Name(), std::vector<std::string>{"--window-id", Hex(given)});
+  Pause(700);
+  x_.reset();
+  server_.Kill(SIGKILL);
+  WindowProgram::Outcome outcome = program_->Wait(milliseconds(3000));
+  EXPECT_LT(outcome.took, milliseconds(1000));
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "particles: the window is gone: the connection to the X server was lost\n");
+  EXPECT_NE(outcome.out.find("FPS: "), std::string::npos);
+}
+
 TEST_F(WindowTest, NoSuchWindowIsOneLineAndStatusOne) {
   WindowProgram program(server_.Name(), {"--window-id", "0x7ffffff0", "--frames", "5"});
   WindowProgram::Outcome outcome = program.Wait(kEndLimit);
