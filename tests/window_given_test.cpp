@@ -131,6 +131,19 @@ TEST_F(WindowTest, LostXServerEndsADrawingIntoAGivenWindowWithinASecond) {
   EXPECT_NE(outcome.out.find("FPS: "), std::string::npos);
 }
 
+TEST_F(WindowTest, RootWindowShowsTheSameFrames) {
+  program_ = std::make_unique<WindowProgram>(
+      server_.Name(), std::vector<std::string>{"--root", "--seed", "6", "--fps", "20"});
+  Pause(1500);
+  XSession::Picture screen = CaptureStopped(*x_, x_->Root(), *program_);
+  ASSERT_EQ(screen.width, 1920);
+  Shown shown = ReadScreen(screen);
+  EXPECT_TRUE(shown.marginsBlack);
+  EXPECT_GT(MatchingFrame(shown, 6, 400), 1);
+  kill(program_->Pid(), SIGTERM);
+  EXPECT_EQ(program_->Wait(kEndLimit).status, 143);
+}
+
 TEST_F(WindowTest, NoSuchWindowIsOneLineAndStatusOne) {
   WindowProgram program(server_.Name(), {"--window-id", "0x7ffffff0", "--frames", "5"});
   WindowProgram::Outcome outcome = program.Wait(kEndLimit);
