@@ -77,7 +77,17 @@ class WindowTest : public ::testing::Test {
 inline XSession::Picture CaptureStopped(XSession& x, XWindow window, WindowProgram& program) {
   kill(program.Pid(), SIGSTOP);
   Pause(100);  // a present already sent reaches the server
+  // On a loaded machine the server may still be busy with it: the picture
+  // counts once it holds still.
   XSession::Picture picture = x.Capture(window);
+  for (int tries = 0; tries < 20; ++tries) {
+    Pause(50);
+    XSession::Picture again = x.Capture(window);
+    if (again == picture) {
+      break;
+    }
+    picture = std::move(again);
+  }
   kill(program.Pid(), SIGCONT);
   return picture;
 }

@@ -162,6 +162,9 @@ void XSession::Flood(KeySym key, int count) {
 }
 
 XWindow XSession::MakeWindow(int width, int height) {
+  // The window outlives this connection, as xscreensaver's outlives
+  // nothing but the server: a test may close its connection first.
+  XSetCloseDownMode(display_, RetainPermanent);
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;  // no window manager to ask
   attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));

@@ -53,17 +53,18 @@ GivenWindow::~GivenWindow() {
     x_->image->data = nullptr;  // the pixels are the vector's
     XDestroyImage(x_->image);
   }
-  if (x_->display != nullptr && !faults.lost.load(std::memory_order_acquire)) {
+  bool alive = !Gone();
+  if (x_->display != nullptr) {
     if (x_->gc != nullptr) {
       XFreeGC(x_->display, x_->gc);
     }
-    if (!faults.destroyed.load(std::memory_order_acquire)) {
+    if (alive) {
       XSelectInput(x_->display, x_->window, NoEventMask);
     }
+    // On a dead connection too: it only frees Xlib's side of it, the loss
+    // met again going to the handlers, which return.
     XCloseDisplay(x_->display);
   }
-  // A dead connection is left as it is: closing it would only meet the
-  // loss again.
   XSetErrorHandler(faults.previousError);
   XSetIOErrorHandler(faults.previousIo);
   delete x_;
