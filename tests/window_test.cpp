@@ -140,7 +140,7 @@ TEST_F(WindowTest, LostXServerEndsTheRunWithinASecond) {
 }
 
 // The X server killed while the window is still being opened, at times
-// spread over the opening: each run ends as a lost display does, with one
+// spread over the making of its renderer (where the GL driver starts): each run ends as a lost display does, with one
 // line and status 1, never a crash.
 TEST_F(WindowTest, XServerKilledWhileTheWindowOpensIsALostDisplay) {
   x_.reset();
@@ -150,8 +150,18 @@ TEST_F(WindowTest, XServerKilledWhileTheWindowOpensIsALostDisplay) {
   for (int run = 0; run < 30; ++run) {
     std::string error;
     ASSERT_TRUE(server_.Start(error)) << error;
+    // The server goes once the program has made its window, while the
+    // renderer is being made; not before it connects, when a test beside
+    // this one could start a server of the same number for it to find.
+    auto watcher = std::make_unique<XSession>(server_.Name());
+    size_t before = watcher->WindowCount();
     WindowProgram program(server_.Name(), {"--display", "window", "--fps", "60"});
-    Pause(30 + run * 50 / 30);
+    auto deadline = std::chrono::steady_clock::now() + kOpenLimit;
+    while (watcher->WindowCount() == before && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    watcher.reset();
+    Pause(run % 10 * 4);
     server_.Kill(SIGKILL);
     WindowProgram::Outcome outcome = program.Wait(milliseconds(5000));
     bool oneLine = std::count(outcome.err.begin(), outcome.err.end(), '\n') == 1;

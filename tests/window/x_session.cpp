@@ -216,3 +216,15 @@ bool XSession::PointerInvisible() {
   XFree(cursor);
   return invisible;
 }
+
+size_t XSession::WindowCount() {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) {
+    return 0;
+  }
+  XFree(children);
+  return count;
+}

@@ -36,6 +36,9 @@ class XSession {
   // What the window shows now.
   Picture Capture(XWindow window);
 
+  // How many windows the root window holds, mapped or not.
+  size_t WindowCount();
+
   // A window manager has announced itself on the root window.
   bool WindowManagerRunning();
 
