@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -44,6 +45,11 @@ struct GivenWindow::Connection {
   Window window = 0;
   GC gc = nullptr;
   XImage* image = nullptr;  // over pixels_, which it does not own
+  // The picture is put together here first and then copied to the window
+  // in one request: Xlib sends a large image in parts, and a window
+  // showing them as they come would show two pictures at once.
+  Pixmap back = 0;
+  unsigned depth = 0;
 };
 
 GivenWindow::GivenWindow() : x_(new Connection) {}
@@ -57,6 +63,9 @@ GivenWindow::~GivenWindow() {
   if (x_->display != nullptr) {
     if (x_->gc != nullptr) {
       XFreeGC(x_->display, x_->gc);
+    }
+    if (x_->back != 0) {
+      XFreePixmap(x_->display, x_->back);
     }
     if (alive) {
       XSelectInput(x_->display, x_->window, NoEventMask);
@@ -98,6 +107,8 @@ bool GivenWindow::Open(unsigned long id, bool root, std::string& why) {
   // Told of size changes and of the window's end; input stays its owner's.
   XSelectInput(x_->display, x_->window, StructureNotifyMask | ExposureMask);
   x_->gc = XCreateGC(x_->display, x_->window, 0, nullptr);
+  XSetGraphicsExposures(x_->display, x_->gc, False);  // no event after each copy
+  x_->depth = static_cast<unsigned>(attributes.depth);
   x_->image = XCreateImage(x_->display, visual, static_cast<unsigned>(attributes.depth), ZPixmap,
                            0, nullptr, 1, 1, 32, 0);
   if (x_->image == nullptr || x_->image->bits_per_pixel != 32) {
@@ -116,6 +127,11 @@ void GivenWindow::Resize(int width, int height) {
   x_->image->height = height;
   x_->image->bytes_per_line = width * 4;
   x_->image->data = reinterpret_cast<char*>(pixels_.data());
+  if (x_->back != 0) {
+    XFreePixmap(x_->display, x_->back);
+  }
+  x_->back = XCreatePixmap(x_->display, x_->window, static_cast<unsigned>(std::max(width, 1)),
+                           static_cast<unsigned>(std::max(height, 1)), x_->depth);
   needsDrawing_ = true;
 }
 
@@ -145,8 +161,10 @@ void GivenWindow::Show(int x, int y, int width, int height) {
   if (Gone() || width <= 0 || height <= 0) {
     return;
   }
-  XPutImage(x_->display, x_->window, x_->gc, x_->image, x, y, x, y, static_cast<unsigned>(width),
-            static_cast<unsigned>(height));
+  auto w = static_cast<unsigned>(width);
+  auto h = static_cast<unsigned>(height);
+  XPutImage(x_->display, x_->back, x_->gc, x_->image, x, y, x, y, w, h);
+  XCopyArea(x_->display, x_->back, x_->window, x_->gc, x, y, w, h, x, y);
   XFlush(x_->display);
   needsDrawing_ = false;
 }
