@@ -116,7 +116,11 @@ bool GivenWindow::Open(unsigned long id, bool root, std::string& why) {
     return false;
   }
   Resize(attributes.width, attributes.height);
-  return !Gone() || (why = GoneReason(), false);
+  if (Gone()) {
+    why = std::string("cannot open the window: ") + GoneReason();
+    return false;
+  }
+  return true;
 }
 
 void GivenWindow::Resize(int width, int height) {
