@@ -1,6 +1,5 @@
 #include "platform/window/given_session.h"
 
-#include <algorithm>
 #include <cstring>
 
 bool GivenSession::Open(std::string& why) {
