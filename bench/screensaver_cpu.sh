@@ -45,8 +45,8 @@ run() {
   read -r user system real <<<"$times"
   local hz
   hz=$(getconf CLK_TCK)
-  echo "$(echo "scale=1; 100 * ($user + $system) / $real" | bc)" \
-       "$(echo "scale=1; 100 * ($server_after - $server_before) / $hz / $real" | bc)"
+  printf '%.1f %.1f\n' "$(echo "scale=3; 100 * ($user + $system) / $real" | bc)" \
+         "$(echo "scale=3; 100 * ($server_after - $server_before) / $hz / $real" | bc)"
 }
 
 report() {
