@@ -57,7 +57,9 @@ bool XvfbServer::Start(std::string& error) {
     Kill();
     return false;
   }
-  name_ = ":" + std::to_string(std::atoi(text));
+  // Appended rather than added up, which GCC 12 takes for an overlapping copy.
+  name_ = ":";
+  name_ += std::to_string(std::atoi(text));
   return true;
 }
 
