@@ -16,26 +16,32 @@ constexpr milliseconds kWakeLimit{300};  // the sanitizers slow every step
 constexpr milliseconds kWakeLimit{100};
 #endif
 
+// With a window manager, which makes the window full screen, and on a bare
+// X server, where the window covers the screen itself.
 TEST_F(WindowTest, FullScreenAndScreensaverFillTheScreenWithTheSameFrames) {
-  ASSERT_NO_FATAL_FAILURE(StartWindowManager());
-  if (IsSkipped()) {
-    return;
-  }
-  for (const char* mode : {"--fullscreen", "--screensaver"}) {
-    SCOPED_TRACE(mode);
-    x_->MovePointer(960, 600);
-    EXPECT_FALSE(x_->PointerInvisible()) << "the desktop's pointer cannot be seen";
-    Launch({"--display", "window", mode, "--seed", "9", "--fps", "20"});
-    Pause(1500);
-    EXPECT_TRUE(x_->PointerInvisible()) << "the pointer is shown over the full screen";
-    XSession::Picture picture = CaptureStopped(*x_, window_, *program_);
-    EXPECT_EQ(picture.width, 1920);
-    EXPECT_EQ(picture.height, 1200);
-    Shown shown = ReadScreen(picture);
-    EXPECT_TRUE(shown.marginsBlack);
-    EXPECT_GT(MatchingFrame(shown, 9, 400), 1);
-    kill(program_->Pid(), SIGTERM);
-    EXPECT_EQ(program_->Wait(kEndLimit).status, 143);
+  for (bool manager : {false, true}) {
+    if (manager) {
+      ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+      if (IsSkipped()) {
+        return;
+      }
+    }
+    for (const char* mode : {"--fullscreen", "--screensaver"}) {
+      SCOPED_TRACE(std::string(mode) + (manager ? ", window manager" : ", no window manager"));
+      x_->MovePointer(960, 600);
+      EXPECT_FALSE(x_->PointerInvisible()) << "the desktop's pointer cannot be seen";
+      Launch({"--display", "window", mode, "--seed", "9", "--fps", "20"});
+      Pause(1500);
+      EXPECT_TRUE(x_->PointerInvisible()) << "the pointer is shown over the full screen";
+      XSession::Picture picture = CaptureStopped(*x_, window_, *program_);
+      EXPECT_EQ(picture.width, 1920);
+      EXPECT_EQ(picture.height, 1200);
+      Shown shown = ReadScreen(picture);
+      EXPECT_TRUE(shown.marginsBlack);
+      EXPECT_GT(MatchingFrame(shown, 9, 400), 1);
+      kill(program_->Pid(), SIGTERM);
+      EXPECT_EQ(program_->Wait(kEndLimit).status, 143);
+    }
   }
 }
 
@@ -44,18 +50,13 @@ TEST_F(WindowTest, ScreensaverEndsAtOnceOnAnyInputAndReadsNoKey) {
     const char* name;
     std::function<void(XSession&)> act;
   };
-  ASSERT_NO_FATAL_FAILURE(StartWindowManager());
-  if (IsSkipped()) {
-    return;
-  }
   const Wake kWakes[] = {
       {"key s", [](XSession& x) { x.Type(XK_s); }},
       {"key Esc", [](XSession& x) { x.Type(XK_Escape); }},
       {"click", [](XSession& x) { x.Click(); }},
       {"pointer moved", [](XSession& x) { x.MovePointer(1100, 600); }},
   };
-  for (const Wake& wake : kWakes) {
-    SCOPED_TRACE(wake.name);
+  auto expectWake = [this](const Wake& wake) {
     char path[] = "/tmp/screensaver_run.XXXXXX";
     close(mkstemp(path));
     x_->MovePointer(960, 600);
@@ -70,6 +71,18 @@ TEST_F(WindowTest, ScreensaverEndsAtOnceOnAnyInputAndReadsNoKey) {
     std::string saved = ProgramRun::Slurp(path);
     unlink(path);
     EXPECT_EQ(saved.find("--keys"), std::string::npos) << "a key was read: " << saved;
+  };
+  for (bool manager : {false, true}) {
+    if (manager) {
+      ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+      if (IsSkipped()) {
+        return;
+      }
+    }
+    for (const Wake& wake : kWakes) {
+      SCOPED_TRACE(std::string(wake.name) + (manager ? ", window manager" : ", no window manager"));
+      expectWake(wake);
+    }
   }
 }
 

@@ -250,15 +250,39 @@ void WindowSession::Deliver(PcKey key) {
   link_.asks.fetch_or(WindowLink::kKeys, std::memory_order_release);
 }
 
-void WindowSession::ToggleFullScreen() {
-  SetFullScreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0);
-}
+void WindowSession::ToggleFullScreen() { SetFullScreen(!fullScreen_); }
 
 // Full screen, the pointer would only be in the way of the picture.
 void WindowSession::SetFullScreen(bool full) {
-  SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (WindowManagerPresent(window_)) {
+    SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  } else {
+    CoverScreen(full);
+  }
+  fullScreen_ = full;
   SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
   needsDrawing_ = true;
+}
+
+// Full screen is a window manager's to give. On an X server with none (a
+// kiosk, a bare X session) nothing would answer the request, so the
+// window itself covers the screen, without a border, and goes back to
+// where it was.
+void WindowSession::CoverScreen(bool cover) {
+  if (cover) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect screen{0, 0, windowed_.w, windowed_.h};
+    SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+    SDL_RaiseWindow(window_);
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+  }
 }
 
 void WindowSession::Refresh() {

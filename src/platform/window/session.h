@@ -44,12 +44,15 @@ class WindowSession {
   void HandleKeyPress(const SDL_KeyboardEvent& press);
   void HandleAsScreensaver(const SDL_Event& event);
   void SetFullScreen(bool full);
+  void CoverScreen(bool cover);
   void Deliver(PcKey key);
   void ToggleFullScreen();
   void Draw();
 
   WindowLink& link_;
   DisplaySettings settings_;
+  bool fullScreen_ = false;
+  SDL_Rect windowed_{0, 0, 0, 0};  // where the window was before it covered the screen
   int pointerStartX_ = 0;  // where the pointer was when the window opened
   int pointerStartY_ = 0;
   SDL_Window* window_ = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/window/x11.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xproto.h>
 #include <dlfcn.h>
 #include <signal.h>
@@ -269,6 +270,42 @@ void EndWindowOpeningGuard() {
   }
   sigaction(SIGSEGV, &guard.previousSegv, nullptr);
   sigaction(SIGBUS, &guard.previousBus, nullptr);
+}
+
+bool WindowManagerPresent(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return true;  // another video driver: its own business
+  }
+  using InternAtom = Atom (*)(Display*, const char*, Bool);
+  using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                              unsigned long*, unsigned long*, unsigned char**);
+  using Free = int (*)(void*);
+  auto internAtom = XlibFunction<InternAtom>("XInternAtom");
+  auto getProperty = XlibFunction<GetProperty>("XGetWindowProperty");
+  auto release = XlibFunction<Free>("XFree");
+  if (internAtom == nullptr || getProperty == nullptr || release == nullptr) {
+    return true;
+  }
+  Display* display = info.info.x11.display;
+  // An EWMH window manager names its check window on the root window.
+  Atom check = internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) {
+    return false;
+  }
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool present = getProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                             &type, &format, &items, &after, &data) == Success &&
+                 items == 1;
+  if (data != nullptr) {
+    release(data);
+  }
+  return present;
 }
 
 void NoteKeyPressTaken() {

@@ -26,6 +26,9 @@ void XConnectionOpened(SDL_Window* window);
 void GuardWindowOpening(SDL_Window* window);
 void EndWindowOpeningGuard();
 
+// A window manager is there to make a window full screen when asked.
+bool WindowManagerPresent(SDL_Window* window);
+
 // For the flood gate's count of presses on their way: SDL gave a key press
 // to the window's thread; SDL's queue is empty, so every press read from
 // the server has been taken or dropped on the way (a press an input method
