@@ -97,12 +97,17 @@ TEST_F(XScreenSaverTest, ShowsOneFrameOfTheSeedAndEndsWithTheSaver) {
   HelperProcess::Setup daemon = setup_;
   daemon.argv = {"xscreensaver", "-no-splash"};
   saver_.Start(daemon);
-  // The daemon takes a moment to start; until it does, asking fails.
-  std::vector<pid_t> hacks;
+  // The daemon takes a moment to start; until it does, asking fails. It
+  // is activated once only: an activation asked again could blank the
+  // screen anew after the deactivation below.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Command("-time") != 0 && std::chrono::steady_clock::now() < deadline) {
+    Pause(200);
+  }
+  ASSERT_EQ(Command("-activate"), 0) << "xscreensaver did not start";
+  std::vector<pid_t> hacks;
   while (hacks.empty() && std::chrono::steady_clock::now() < deadline) {
-    Command("-activate");
-    Pause(300);
+    Pause(50);
     hacks = ProcessesOf(hack_);
   }
   ASSERT_EQ(hacks.size(), 1u) << "xscreensaver did not run the program";
