@@ -5,15 +5,15 @@
 #   scripts/install-debian-packages.sh [--package] [--tests] [--web]
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libncurses-dev libgif-dev libsixel-dev
-  zlib1g-dev imagemagick)
+packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev libncurses-dev libgif-dev
+  libsixel-dev zlib1g-dev imagemagick)
 package_tools=(dpkg-dev file)
 for option in "$@"; do
   case "$option" in
     --package) packages+=("${package_tools[@]}") ;;
     --tests)
-      packages+=(libgtest-dev libbenchmark-dev python3 xvfb xauth libxtst-dev tmux strace xterm
-        xfonts-base kitty)
+      packages+=(libgtest-dev libbenchmark-dev python3 xvfb xauth libxtst-dev libxfixes-dev tmux strace
+        xterm xfonts-base kitty openbox xscreensaver)
       packages+=("${package_tools[@]}" lintian desktop-file-utils man-db mandoc groff-base bash-completion)
       ;;
     --web) packages+=(emscripten nodejs npm chromium) ;;

@@ -9,3 +9,5 @@ particles_test(engine_test
 )
 particles_test(allocation_test allocation_test.cpp)
 particles_test(command_line_test command_line_test.cpp options_test.cpp)
+# The files the program ships beside itself, which its tests read.
+target_compile_definitions(command_line_test PRIVATE PROJECT_DATA_DIR="${PROJECT_SOURCE_DIR}/data")

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+
 #include "driver/options.h"
 
 TEST(KeyList, ParsesCharactersNamesAndCodesInFrameOrder) {
@@ -167,4 +171,136 @@ TEST(Options, OneSavedRunAtATime) {
   std::string error;
   EXPECT_FALSE(ParseOptions(4, argv, options, error));
   EXPECT_NE(error.find("--replay"), std::string::npos) << error;
+}
+
+TEST(Options, WindowSettingsComeFromTheCommandLine) {
+  struct Case {
+    std::vector<const char*> args;
+    DisplaySettings settings;
+  };
+  auto with = [](auto change) {
+    DisplaySettings settings;
+    change(settings);
+    return settings;
+  };
+  const Case cases[] = {
+      {{"--fullscreen"}, with([](DisplaySettings& s) { s.fullscreen = true; })},
+      {{"--screensaver"}, with([](DisplaySettings& s) { s.screensaver = true; })},
+      {{"--root"}, with([](DisplaySettings& s) { s.rootWindow = true; })},
+      {{"--scale", "fit"}, with([](DisplaySettings& s) { s.scale = WindowScale::Fit; })},
+      {{"--scale=fit", "--scale", "integer"}, DisplaySettings{}},
+      {{"--window-id", "4194317"}, with([](DisplaySettings& s) { s.windowId = 4194317; })},
+      {{"--window-id=0x60000C"}, with([](DisplaySettings& s) { s.windowId = 0x60000C; })},
+      {{"--window-id", "0Xffffffff"}, with([](DisplaySettings& s) { s.windowId = 0xFFFFFFFF; })},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"particles"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error))
+        << c.args[0] << ": " << error;
+    const DisplaySettings& got = options.displaySettings;
+    EXPECT_EQ(got.fullscreen, c.settings.fullscreen) << c.args[0];
+    EXPECT_EQ(got.screensaver, c.settings.screensaver) << c.args[0];
+    EXPECT_EQ(got.rootWindow, c.settings.rootWindow) << c.args[0];
+    EXPECT_EQ(got.scale, c.settings.scale) << c.args[0];
+    EXPECT_EQ(got.windowId, c.settings.windowId) << c.args[0];
+  }
+}
+
+TEST(Options, BadWindowSettingsNameTheOption) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* named;  // what the message must name
+  };
+  const Case cases[] = {
+      {{"--scale", "2"}, "--scale"},          {{"--scale", "Fit"}, "--scale"},
+      {{"--window-id", "0x"}, "--window-id"}, {{"--window-id", "12ab"}, "--window-id"},
+      {{"--window-id", "0"}, "--window-id"},  {{"--window-id", "-5"}, "--window-id"},
+      {{"--window-id", "0x100000000"}, "--window-id"},
+      {{"--root=1"}, "--root=1"},             {{"--fullscreen", "yes"}, "'yes'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"particles"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Options options;
+    std::string error;
+    EXPECT_FALSE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error))
+        << c.named;
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+  }
+}
+
+// xscreensaver's window, and what a given window or screensaver mode
+// implies: the window display, paced at 60 unless --fps says otherwise.
+TEST(Options, TheEnvironmentsWindowAndItsDefaults) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* environment;  // XSCREENSAVER_WINDOW, or null when unset
+    unsigned long windowId;
+    DisplayKind display;
+    int32_t fps;
+  };
+  const Case cases[] = {
+      {{}, nullptr, 0, DisplayKind::Auto, 0},
+      {{}, "", 0, DisplayKind::Auto, 0},
+      {{}, "0x60000C", 0x60000C, DisplayKind::Window, 60},
+      {{}, "123", 123, DisplayKind::Window, 60},
+      {{"--fps", "30"}, "0x60000C", 0x60000C, DisplayKind::Window, 30},
+      {{"--window-id", "77"}, "0x60000C", 77, DisplayKind::Window, 60},
+      {{"--root"}, "0x60000C", 0, DisplayKind::Window, 60},
+      {{"--screensaver"}, nullptr, 0, DisplayKind::Auto, 60},
+      {{"--screensaver", "--fps", "5"}, nullptr, 0, DisplayKind::Auto, 5},
+      {{"--fullscreen"}, nullptr, 0, DisplayKind::Auto, 0},
+      {{"--display", "headless"}, "0x10", 0x10, DisplayKind::Headless, 60},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"particles"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+    ASSERT_TRUE(ApplyEnvironment(c.environment, options, error)) << error;
+    std::string name = (c.args.empty() ? "" : c.args[0]) + std::string(" / ") +
+                       (c.environment != nullptr ? c.environment : "unset");
+    EXPECT_EQ(options.displaySettings.windowId, c.windowId) << name;
+    EXPECT_EQ(options.display, c.display) << name;
+    EXPECT_EQ(options.fps, c.fps) << name;
+  }
+}
+
+TEST(Options, ABadEnvironmentWindowIsRefusedByName) {
+  for (const char* value : {"0x", "window", "0x60000C\n", "-1"}) {
+    Options options;
+    std::string error;
+    EXPECT_FALSE(ApplyEnvironment(value, options, error)) << value;
+    EXPECT_EQ(error.rfind("XSCREENSAVER_WINDOW: ", 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+// xscreensaver's settings program builds the command line from the hack's
+// settings file: each setting's option, at each end of its range, must be
+// one the program takes.
+TEST(Options, TheXScreenSaverSettingsGiveOptionsTheProgramTakes) {
+  std::ifstream file(PROJECT_DATA_DIR "/xscreensaver/particles.xml");
+  std::stringstream text;
+  text << file.rdbuf();
+  std::string xml = text.str();
+  ASSERT_NE(xml.find("<screensaver name=\"particles\""), std::string::npos);
+  std::regex number("<number[^>]*arg=\"([^\"]*)\"[^>]*low=\"([0-9]+)\"[^>]*high=\"([0-9]+)\"");
+  int settings = 0;
+  for (std::sregex_iterator it(xml.begin(), xml.end(), number), end; it != end; ++it, ++settings) {
+    std::string arg = (*it)[1];
+    for (std::string value : {(*it)[2].str(), (*it)[3].str()}) {
+      std::string option = arg.substr(0, arg.find(' '));
+      const char* argv[] = {"particles", option.c_str(), value.c_str()};
+      Options options;
+      std::string error;
+      EXPECT_EQ(arg.substr(arg.find(' ')), " %");
+      EXPECT_TRUE(ParseOptions(3, argv, options, error)) << arg << " " << value << ": " << error;
+    }
+  }
+  EXPECT_EQ(settings, 2) << "the settings are --fps and --seed";
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "platform/keyboard.h"
+#include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/rounding.h"
 #include "platform/screen.h"
@@ -134,4 +137,34 @@ TEST(Screen, ClipsAndKeepsTheLowFourBits) {
 TEST(ScreenDeathTest, DrawingBeforeTheDisplayOpensEndsWithStatusOne) {
   auto screen = std::make_unique<Screen>();
   EXPECT_EXIT(PutPixel(*screen, 1, 1, 15), testing::ExitedWithCode(1), "");
+}
+
+// A device that hands over one typed key a frame.
+class TypingDevice final : public DisplayDevice {
+ public:
+  const char* Name() const override { return "typing"; }
+  void Update(const Screen&, KeyBuffer& keys, DeviceEvents&) override { PushKeyCode(keys, 'f'); }
+};
+
+// In screensaver mode a typed key ends the run as closing the window does
+// and is never read as a command; scripted keys still are.
+TEST(ScreensaverMode, ATypedKeyEndsTheRunUnread) {
+  for (bool screensaver : {false, true}) {
+    auto platform = std::make_unique<Platform>();
+    platform->displaySettings.screensaver = screensaver;
+    platform->device = std::make_unique<TypingDevice>();
+    platform->script = {{1, 's'}};
+    ServeFrame(*platform, 1);
+    std::vector<uint8_t> read;
+    while (KeyWaiting(platform->keys)) {
+      read.push_back(ReadKey(*platform, 1));
+    }
+    std::vector<uint8_t> expected = {'s', 'f'};
+    if (screensaver) {
+      expected.pop_back();
+    }
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(EndFrame(*platform, 1, false),
+              screensaver ? StopReason::WindowClosed : StopReason::None);
+  }
 }

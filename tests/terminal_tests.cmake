@@ -1,11 +1,11 @@
 # The terminal display, run on pseudo-terminals.
 particles_test(terminal_test terminal_test.cpp terminal_parts_test.cpp picture_pty_test.cpp
-               terminal/pty_child.cpp)
+               terminal_screensaver_test.cpp terminal/pty_child.cpp)
 target_include_directories(terminal_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(terminal_test PRIVATE util)
 
 # Real terminals on a private Xvfb: xterm (sixel, and cells) and kitty.
-pkg_check_modules(X11_PICTURE QUIET IMPORTED_TARGET x11 xtst)
+pkg_check_modules(X11_PICTURE QUIET IMPORTED_TARGET x11 xtst xfixes)
 if(X11_PICTURE_FOUND)
   particles_test(picture_terminal_test
     picture_terminal_test.cpp

@@ -2,9 +2,9 @@
 // picture goes, and the key ring between the window's thread and the loop.
 #include <gtest/gtest.h>
 
-#include "platform/window_key_ring.h"
-#include "platform/window_keys.h"
-#include "platform/window_picture.h"
+#include "platform/window/key_ring.h"
+#include "platform/window/keys.h"
+#include "platform/window/picture.h"
 
 namespace {
 
@@ -101,6 +101,76 @@ TEST(WindowPicture, PlacedByTheLargestWholeFactorAndCentred) {
   EXPECT_EQ(OpeningScale(1920, 1080), 2);
   EXPECT_EQ(OpeningScale(1280, 1024), 1);
   EXPECT_EQ(OpeningScale(300, 200), 1);
+}
+
+TEST(WindowPicture, FitFillsTheAreaKeepingFourToThree) {
+  struct Case {
+    int width, height;
+    PictureRect place;
+  };
+  const Case kCases[] = {
+      {640, 480, {0, 0, 640, 480}},
+      {1000, 750, {0, 0, 1000, 750}},
+      {1300, 1000, {0, 12, 1300, 975}},
+      {1920, 1080, {240, 0, 1440, 1080}},
+      {333, 777, {0, 264, 333, 249}},
+      {0, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    EXPECT_EQ(PlacePicture(c.width, c.height, WindowScale::Fit), c.place);
+    EXPECT_EQ(PlacePicture(c.width, c.height, WindowScale::Integer), PlacePicture(c.width, c.height));
+  }
+}
+
+// A screen with a few lit pixels scattered over black, as snow is.
+void ScatterLitPixels(uint8_t (&indices)[kScreenHeight][kScreenWidth]) {
+  uint32_t state = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    state = state * 1103515245u + 12345u;
+    int x = static_cast<int>(state >> 8) % kScreenWidth;
+    int y = static_cast<int>(state >> 20) % kScreenHeight;
+    indices[y][x] = static_cast<uint8_t>(1 + (state >> 4) % 15);
+  }
+}
+
+// Shrunk for a small preview, every lit pixel still shows as a lit pixel
+// of the block it falls in; grown, each pixel is a solid block of its own
+// colour, whatever the factor.
+TEST(WindowPicture, ScalerKeepsLitPixelsAndExactColours) {
+  static uint8_t indices[kScreenHeight][kScreenWidth] = {};
+  ScatterLitPixels(indices);
+  static uint32_t expanded[kScreenHeight][kScreenWidth];
+  ExpandPicture(indices, expanded, sizeof expanded[0]);
+  for (PictureRect place : {PictureRect{0, 0, 320, 240}, PictureRect{3, 5, 213, 160},
+                            PictureRect{0, 0, 1300, 975}, PictureRect{7, 0, 1280, 960}}) {
+    SCOPED_TRACE(std::to_string(place.width) + " x " + std::to_string(place.height));
+    int pitch = place.x + place.width;
+    std::vector<uint32_t> pixels(static_cast<size_t>(pitch) * (place.y + place.height));
+    PictureScaler scaler;
+    scaler.Resize(place);
+    scaler.Draw(indices, pixels.data(), pitch);
+    auto drawn = [&](int x, int y) { return pixels[(place.y + y) * size_t(pitch) + place.x + x]; };
+    int faults = 0;
+    if (place.width < kScreenWidth) {
+      for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+          // The drawn pixel whose block starts at or before this one.
+          int blockX = ((x + 1) * place.width + kScreenWidth - 1) / kScreenWidth - 1;
+          int blockY = ((y + 1) * place.height + kScreenHeight - 1) / kScreenHeight - 1;
+          faults += indices[y][x] != 0 && drawn(blockX, blockY) == 0xFF000000u;
+        }
+      }
+    } else {
+      for (int y = 0; y < place.height; ++y) {
+        for (int x = 0; x < place.width; ++x) {
+          faults += drawn(x, y) != expanded[y * kScreenHeight / place.height]
+                                           [x * kScreenWidth / place.width];
+        }
+      }
+    }
+    EXPECT_EQ(faults, 0);
+  }
 }
 
 TEST(WindowPicture, ExpandsIndicesThroughThePaletteKeepingTheLowFourBits) {

@@ -9,127 +9,19 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
 
 #include "engine_fixture.h"
 #include "platform/png_file.h"
-#include "platform/window_picture.h"
+#include "platform/window/picture.h"
 #include "run_program.h"
-#include "window/program_run.h"
-#include "window/x_session.h"
-#include "window/xvfb_server.h"
+#include "window/screen_match.h"
+#include "window/window_fixture.h"
 
 namespace {
-
-using std::chrono::milliseconds;
-
-constexpr milliseconds kOpenLimit{15000};  // generous: sanitizer builds start slowly
-constexpr milliseconds kEndLimit{5000};
-constexpr char kTitle[] = "particles";
-
-void Pause(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
-
-// A private X server with the program's window open on it.
-class WindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!XvfbServer::Installed()) {
-      GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    }
-    std::string error;
-    ASSERT_TRUE(server_.Start(error)) << error;
-    x_ = std::make_unique<XSession>(server_.Name());
-    ASSERT_TRUE(x_->Connected()) << "cannot connect to the X server " << server_.Name();
-  }
-
-  // Starts the program and waits for its window.
-  void Launch(std::vector<std::string> args) {
-    program_ = std::make_unique<WindowProgram>(server_.Name(), args);
-    window_ = x_->FindWindow(kTitle, kOpenLimit);
-    ASSERT_NE(window_, 0u) << "no window titled \"" << kTitle << "\" appeared: "
-                           << program_->Wait(milliseconds(0)).err;
-    x_->Focus(window_);
-    Pause(300);  // the focus reaches the window before the first key
-  }
-
-  WindowProgram::Outcome TypeEsc() {
-    x_->Type(XK_Escape);
-    return program_->Wait(kEndLimit);
-  }
-
-  XvfbServer server_;
-  std::unique_ptr<XSession> x_;
-  std::unique_ptr<WindowProgram> program_;
-  XWindow window_ = 0;
-};
-
-// The 640 x 480 colour indices a window's picture shows, read at the
-// centre of each scaled pixel, with the black margins checked on the way.
-struct Shown {
-  bool marginsBlack = true;
-  std::vector<uint32_t> rgb;  // 640 x 480, row by row
-};
-
-Shown ReadScreen(const XSession::Picture& picture) {
-  PictureRect place = PlacePicture(picture.width, picture.height);
-  Shown shown;
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      bool inside = x >= place.x && x < place.x + place.width && y >= place.y &&
-                    y < place.y + place.height;
-      if (!inside && picture.At(x, y) != 0) {
-        shown.marginsBlack = false;
-      }
-    }
-  }
-  int scale = place.width / kScreenWidth;
-  shown.rgb.resize(kScreenWidth * kScreenHeight);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      shown.rgb[y * kScreenWidth + x] =
-          picture.At(place.x + x * scale + scale / 2, place.y + y * scale + scale / 2);
-    }
-  }
-  return shown;
-}
-
-bool SameScreen(const Shown& shown, const Screen& screen) {
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      if (shown.rgb[y * kScreenWidth + x] != kPaletteRgb[screen.pixels[y][x] & 0x0F]) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-// The frame of a headless run of `seed` whose screen the window shows, or
-// 0 when none of the first `frames` does. The window shows some frame's
-// screen whole, never a mix of two or a changed colour.
-int32_t MatchingFrame(const Shown& shown, uint32_t seed, int32_t frames) {
-  Engine engine(seed);
-  engine.s.platform.screen.trace = nullptr;
-  for (int32_t frame = 1; frame <= frames; ++frame) {
-    StepFrame(engine.s);
-    if (SameScreen(shown, engine.s.platform.screen)) {
-      return frame;
-    }
-  }
-  return 0;
-}
-
-// Holds the program still while its picture is read, so the picture
-// cannot change under the reading.
-XSession::Picture CaptureStopped(XSession& x, XWindow window, WindowProgram& program) {
-  kill(program.Pid(), SIGSTOP);
-  Pause(100);  // a present already sent reaches the server
-  XSession::Picture picture = x.Capture(window);
-  kill(program.Pid(), SIGCONT);
-  return picture;
-}
 
 TEST_F(WindowTest, ShowsTheHeadlessScreenOfTheSameSeed) {
   Launch({"--display", "window", "--seed", "7", "--fps", "20"});
@@ -245,6 +137,42 @@ TEST_F(WindowTest, LostXServerEndsTheRunWithinASecond) {
     x_ = std::make_unique<XSession>(server_.Name());
     ASSERT_TRUE(x_->Connected());
   }
+}
+
+// The X server killed while the window is still being opened, at times
+// spread over the making of its renderer (where the GL driver starts): each run ends as a lost display does, with one
+// line and status 1, never a crash.
+TEST_F(WindowTest, XServerKilledWhileTheWindowOpensIsALostDisplay) {
+  x_.reset();
+  server_.Kill();
+  std::map<std::string, int> ends;  // how the runs ended, for the message
+  int faults = 0;
+  for (int run = 0; run < 30; ++run) {
+    std::string error;
+    ASSERT_TRUE(server_.Start(error)) << error;
+    // The server goes once the program has made its window, while the
+    // renderer is being made; not before it connects, when a test beside
+    // this one could start a server of the same number for it to find.
+    auto watcher = std::make_unique<XSession>(server_.Name());
+    size_t before = watcher->WindowCount();
+    WindowProgram program(server_.Name(), {"--display", "window", "--fps", "60"});
+    auto deadline = std::chrono::steady_clock::now() + kOpenLimit;
+    while (watcher->WindowCount() == before && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    watcher.reset();
+    Pause(run % 10 * 4);
+    server_.Kill(SIGKILL);
+    WindowProgram::Outcome outcome = program.Wait(milliseconds(5000));
+    bool oneLine = std::count(outcome.err.begin(), outcome.err.end(), '\n') == 1;
+    faults += outcome.status != 1 || !oneLine;
+    ++ends["status " + std::to_string(outcome.status) + (oneLine ? ", one line" : ", not one line")];
+  }
+  std::string tally;
+  for (const auto& [end, count] : ends) {
+    tally += end + ": " + std::to_string(count) + " runs; ";
+  }
+  EXPECT_EQ(faults, 0) << tally;
 }
 
 // A hundred thousand keys in one burst, twice: the animation goes on, the

@@ -2,6 +2,7 @@
 // end the command line asks for), and reports the frame rate.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -131,7 +132,8 @@ int EndRun(State& s, StopReason reason, const Options& options, RunOutputs& outp
 int main(int argc, char** argv) {
   Options options;
   std::string error;
-  if (!ParseOptions(argc, argv, options, error)) {
+  if (!ParseOptions(argc, argv, options, error) ||
+      !ApplyEnvironment(std::getenv("XSCREENSAVER_WINDOW"), options, error)) {
     Complain(error);
     return kStatusBadArguments;
   }

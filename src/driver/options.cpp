@@ -20,7 +20,8 @@ const char kUsage[] =
     "  --terminal-mode MODE  how the terminal shows the screen: auto (default:\n"
     "                   pictures where the terminal shows them, else cells),\n"
     "                   sixel, kitty, braille or blocks\n"
-    "  --fps N          at most N frames a second (default: as fast as it goes)\n"
+    "  --fps N          at most N frames a second (default: as fast as it goes;\n"
+    "                   60 with --screensaver or in a given window)\n"
     "  --seed N         seed the random numbers with N (0 to 4294967295)\n"
     "  --frames N       end after frame N, as if Esc were pressed (N >= 1)\n"
     "  --keys LIST      type keys: FRAME:KEY items, comma-separated; KEY is one\n"
@@ -34,6 +35,17 @@ const char kUsage[] =
     "                   options (--display, --record...) may stand beside it\n"
     "  -h, --help       show this help and exit\n"
     "  -V, --version    show the version and exit\n"
+    "\n"
+    "Window options:\n"
+    "  --fullscreen     start full screen, the mouse pointer hidden\n"
+    "  --screensaver    full screen; any key, click or pointer move ends the run\n"
+    "                   (in a terminal: any key)\n"
+    "  --scale MODE     integer (default): whole factors, centred on black;\n"
+    "                   fit: fill the window, keeping the 4:3 shape\n"
+    "  --window-id ID   draw into the X window ID (decimal or 0x hex) instead of\n"
+    "                   opening one, as xscreensaver asks through the\n"
+    "                   environment variable XSCREENSAVER_WINDOW\n"
+    "  --root           draw into the root window (the desktop's background)\n"
     "\n"
     "Exit status: 0 after Esc or --frames, 1 when no display opens, 2 for bad\n"
     "arguments, 3 when an output file or standard output cannot be written,\n"
@@ -95,6 +107,32 @@ bool ParseKeyItem(std::string_view item, ScriptedKey& key, std::string& error) {
              ParseNumber<uint8_t>(name.substr(1), 0, 255, key.code)) {
   } else {
     return fail("KEY must be one character, Esc, or #N with N from 0 to 255");
+  }
+  return true;
+}
+
+// A window id as X tools print it: decimal, or hex after 0x.
+bool ParseWindowId(std::string_view text, unsigned long& id) {
+  int base = 10;
+  if (text.starts_with("0x") || text.starts_with("0X")) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  if (text.empty()) {
+    return false;
+  }
+  auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), id, base);
+  return status == std::errc() && end == text.data() + text.size() && id != 0 &&
+         id <= std::numeric_limits<uint32_t>::max();
+}
+
+bool ParseScale(std::string_view text, WindowScale& scale) {
+  if (text == "integer") {
+    scale = WindowScale::Integer;
+  } else if (text == "fit") {
+    scale = WindowScale::Fit;
+  } else {
+    return false;
   }
   return true;
 }
@@ -169,6 +207,14 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
     return ParseNumber<int32_t>(value, 1, 1000000, options.fps) ||
            expect("a whole number from 1 to 1000000");
   }
+  if (name == "--window-id") {
+    options.windowIdGiven = true;
+    return ParseWindowId(value, options.displaySettings.windowId) ||
+           expect("a window id, decimal or 0x hex");
+  }
+  if (name == "--scale") {
+    return ParseScale(value, options.displaySettings.scale) || expect("integer or fit");
+  }
   if (name == "--record-every") {
     return ParseNumber<int32_t>(value, 1, 1000000, options.recordEvery) ||
            expect("a whole number from 1 to 1000000");
@@ -194,12 +240,28 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
 
 bool TakesValue(std::string_view name) {
   for (const char* known : {"--display", "--terminal-mode", "--seed", "--frames", "--keys", "--fps",
-                            "--dump", "--record", "--record-every", "--save-run", "--replay"}) {
+                            "--dump", "--record", "--record-every", "--save-run", "--replay",
+                            "--window-id", "--scale"}) {
     if (name == known) {
       return true;
     }
   }
   return false;
+}
+
+// The options that take no value, as the setting each turns on.
+bool* Flag(std::string_view name, Options& options) {
+  DisplaySettings& settings = options.displaySettings;
+  if (name == "--fullscreen") {
+    return &settings.fullscreen;
+  }
+  if (name == "--screensaver") {
+    return &settings.screensaver;
+  }
+  if (name == "--root") {
+    return &settings.rootWindow;
+  }
+  return nullptr;
 }
 
 // In frame order, and in the order given within a frame.
@@ -220,6 +282,10 @@ bool ParseWords(const std::vector<std::string_view>& words, Options& options, bo
     }
     if (!saved && (argument == "--version" || argument == "-V")) {
       options.version = true;
+      continue;
+    }
+    if (bool* flag = saved ? nullptr : Flag(argument, options)) {
+      *flag = true;
       continue;
     }
     std::string_view name = argument;
@@ -257,6 +323,27 @@ bool ParseWords(const std::vector<std::string_view>& words, Options& options, bo
 }
 
 }  // namespace
+
+bool ApplyEnvironment(const char* xscreensaverWindow, Options& options, std::string& error) {
+  DisplaySettings& settings = options.displaySettings;
+  bool windowGiven = options.windowIdGiven || settings.rootWindow;
+  if (!windowGiven && xscreensaverWindow != nullptr && *xscreensaverWindow != '\0') {
+    if (!ParseWindowId(xscreensaverWindow, settings.windowId)) {
+      error = std::string("XSCREENSAVER_WINDOW: expected a window id, decimal or 0x hex, got '") +
+              Printable(xscreensaverWindow) + "'";
+      return false;
+    }
+    windowGiven = true;
+  }
+  if (windowGiven && options.display == DisplayKind::Auto) {
+    options.display = DisplayKind::Window;
+  }
+  // A screensaver runs for hours: unpaced it would hold a whole core.
+  if (options.fps == 0 && (windowGiven || settings.screensaver)) {
+    options.fps = kUnattendedFps;
+  }
+  return true;
+}
 
 bool ParseKeyList(std::string_view text, std::vector<ScriptedKey>& keys, std::string& error) {
   keys.clear();

@@ -21,6 +21,7 @@ struct Options {
   int32_t recordEvery = 2;
   std::string saveRunPath;
   std::string replayPath;  // the saved run to read (ApplySavedRun)
+  bool windowIdGiven = false;  // --window-id, which XSCREENSAVER_WINDOW does not override
   bool help = false;
   bool version = false;
 };
@@ -35,6 +36,15 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
 // run would no longer be the one saved; keys given beside it add up with
 // the saved ones, after them within a frame.
 bool ApplySavedRun(std::string_view text, Options& options, std::string& error);
+
+// After ParseOptions: the window xscreensaver hands over in its
+// environment variable (null when unset), and what a given window or
+// screensaver mode implies: the window display and a pace, unless the
+// command line says otherwise. False with `error` set for a bad id.
+bool ApplyEnvironment(const char* xscreensaverWindow, Options& options, std::string& error);
+
+// The pace of a run nobody watches closely, when --fps does not set one.
+inline constexpr int32_t kUnattendedFps = 60;
 
 // Parses a key list, "FRAME:KEY,FRAME:KEY,...", into keys in the order they
 // enter the buffer (by frame, and in the order given within a frame).

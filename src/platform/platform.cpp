@@ -76,7 +76,14 @@ void ServeFrame(Platform& platform, int64_t frame) {
     ++platform.scriptNext;
   }
   if (platform.device) {
+    size_t before = platform.keys.count;
     platform.device->Update(platform.screen, platform.keys, platform.deviceEvents);
+    if (platform.displaySettings.screensaver && platform.keys.count > before) {
+      // A screensaver's keys only wake the user's screen: the run ends, and
+      // the key is not taken as a command.
+      platform.keys.count = before;
+      platform.deviceEvents.closeRequested = true;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <thread>
 
@@ -40,26 +41,53 @@ bool Titled(Display* display, Window window, const std::string& title) {
 
 }  // namespace
 
+namespace {
+
+// Searched through the whole tree: a window manager puts each top-level
+// window into a frame of its own.
+Window FindTitled(Display* display, Window under, const std::string& title) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (XQueryTree(display, under, &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+      found = Titled(display, children[i], title) ? children[i]
+                                                  : FindTitled(display, children[i], title);
+    }
+    XFree(children);
+  }
+  return found;
+}
+
+}  // namespace
+
 Window XSession::FindWindow(const std::string& title, std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   do {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-      for (unsigned i = 0; i < count && found == 0; ++i) {
-        found = Titled(display_, children[i], title) ? children[i] : 0;
-      }
-      XFree(children);
-    }
-    if (found != 0) {
+    if (Window found = FindTitled(display_, DefaultRootWindow(display_), title)) {
       return found;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   } while (std::chrono::steady_clock::now() < deadline);
   return 0;
+}
+
+bool XSession::WindowManagerRunning() {
+  Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool found = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False,
+                                  XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+               items == 1;
+  if (data != nullptr) {
+    XFree(data);
+  }
+  return found;
 }
 
 XSession::Picture XSession::Capture(Window window) {
@@ -131,4 +159,72 @@ void XSession::Flood(KeySym key, int count) {
     Press(key, false);
   }
   XSync(display_, False);
+}
+
+XWindow XSession::MakeWindow(int width, int height) {
+  // The window outlives this connection, as xscreensaver's outlives
+  // nothing but the server: a test may close its connection first.
+  XSetCloseDownMode(display_, RetainPermanent);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;  // no window manager to ask
+  attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
+  Window window = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, width, height, 0,
+                                CopyFromParent, InputOutput, CopyFromParent,
+                                CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display_, window);
+  XSync(display_, False);
+  return window;
+}
+
+void XSession::Destroy(XWindow window) {
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
+
+XWindow XSession::Root() const { return DefaultRootWindow(display_); }
+
+bool XSession::Size(XWindow window, int& width, int& height) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display_, window, &attributes) == 0) {
+    return false;
+  }
+  width = attributes.width;
+  height = attributes.height;
+  return true;
+}
+
+void XSession::MovePointer(int x, int y) {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+  XSync(display_, False);
+}
+
+void XSession::Click() {
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XSync(display_, False);
+}
+
+bool XSession::PointerInvisible() {
+  XFixesCursorImage* cursor = XFixesGetCursorImage(display_);
+  if (cursor == nullptr) {
+    return false;
+  }
+  bool invisible = true;
+  for (int i = 0; i < cursor->width * cursor->height; ++i) {
+    invisible = invisible && (cursor->pixels[i] >> 24) == 0;  // no opaque pixel
+  }
+  XFree(cursor);
+  return invisible;
+}
+
+size_t XSession::WindowCount() {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) {
+    return 0;
+  }
+  XFree(children);
+  return count;
 }

@@ -36,11 +36,32 @@ class XSession {
   // What the window shows now.
   Picture Capture(XWindow window);
 
+  // How many windows the root window holds, mapped or not.
+  size_t WindowCount();
+
+  // A window manager has announced itself on the root window.
+  bool WindowManagerRunning();
+
   void Focus(XWindow window);
   // Moves the window to the screen's corner with the given size.
   void Resize(XWindow window, int width, int height);
   // Asks the window to close, as a window manager's close button does.
   void Close(XWindow window);
+
+  // A plain mapped window of the given size at the screen's corner, as
+  // xscreensaver makes for its hacks, and its end.
+  XWindow MakeWindow(int width, int height);
+  void Destroy(XWindow window);
+  XWindow Root() const;
+  // The window's size now.
+  bool Size(XWindow window, int& width, int& height);
+
+  // The pointer's picture where it is now shows no pixel at all.
+  bool PointerInvisible();
+
+  // The pointer moved to a point of the screen, and a click of button 1.
+  void MovePointer(int x, int y);
+  void Click();
 
   // Presses and releases `key` with `modifiers` held.
   void Type(XKeySym key, std::initializer_list<XKeySym> modifiers = {});

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <string>
+#include <utility>
 
 bool XvfbServer::Installed() {
   const char* path = std::getenv("PATH");
@@ -57,7 +59,10 @@ bool XvfbServer::Start(std::string& error) {
     Kill();
     return false;
   }
-  name_ = ":" + std::to_string(std::atoi(text));
+  // Built apart and moved in: GCC 12 takes ":" + ... for an overlapping copy.
+  std::string name = std::to_string(std::atoi(text));
+  name.insert(name.begin(), ':');
+  name_ = std::move(name);
   return true;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/window_thread.h"
+#include "platform/window/thread.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -7,8 +7,9 @@
 #include <initializer_list>
 
 #include "platform/ticks.h"
-#include "platform/window_session.h"
-#include "platform/window_x11.h"
+#include "platform/window/given_session.h"
+#include "platform/window/session.h"
+#include "platform/window/x11.h"
 
 namespace {
 
@@ -21,10 +22,11 @@ void Report(WindowLink& link, Status status) {
 
 // Events are taken as they come; in between, the thread sleeps until the
 // next refresh, when it shows the latest picture.
-void RunWindow(WindowLink& link, WindowSession& session) {
+template <typename Session>
+void RunWindow(WindowLink& link, Session& session) {
   uint64_t period = session.RefreshNanoseconds();
   uint64_t due = MonotonicNanoseconds();
-  while (!link.stop.load(std::memory_order_acquire) && !XConnectionLost()) {
+  while (!link.stop.load(std::memory_order_acquire) && !session.Lost()) {
     uint64_t now = MonotonicNanoseconds();
     if (now >= due) {
       session.Refresh();
@@ -32,30 +34,26 @@ void RunWindow(WindowLink& link, WindowSession& session) {
       due = now - due >= period ? now + period : due + period;
       continue;
     }
-    SDL_Event event;
-    auto waitMilliseconds = static_cast<int>((due - now + 999999) / 1000000);
-    if (SDL_WaitEventTimeout(&event, waitMilliseconds) == 1) {
-      do {
-        session.Handle(event);
-      } while (!XConnectionLost() && SDL_PollEvent(&event) == 1);
-      NoteEventsDrained();
-    }
+    session.WaitForEvents(static_cast<int>((due - now + 999999) / 1000000));
   }
 }
 
-void WindowMain(std::shared_ptr<WindowLink> shared) {
-  WindowLink& link = *shared;
-  WindowSession session(link);
+template <typename Session>
+void RunSession(WindowLink& link, Session& session) {
   std::string why;
   bool opened = session.Open(why);
   if (opened) {
     Report(link, Status::kOpen);
     RunWindow(link, session);
   }
-  if (XConnectionLost()) {
+  if (session.Lost()) {
     // Nothing more may go to the dead connection, not even the closing.
     ReleaseLostXConnection();
-    why = std::string("cannot open the window: ") + kXConnectionLostReason;
+    // A window that is not there says so from the opening already.
+    if (opened || session.LostReason() == kXConnectionLostReason) {
+      why = std::string("cannot open the window: ") + session.LostReason();
+    }
+    link.lostReason = session.LostReason();
     link.asks.fetch_or(WindowLink::kLost, std::memory_order_release);
   } else {
     session.Close();
@@ -66,6 +64,17 @@ void WindowMain(std::shared_ptr<WindowLink> shared) {
     return;
   }
   Report(link, Status::kFinished);
+}
+
+void WindowMain(std::shared_ptr<WindowLink> shared, DisplaySettings settings) {
+  WindowLink& link = *shared;
+  if (settings.windowId != 0 || settings.rootWindow) {
+    GivenSession session(link, settings);
+    RunSession(link, session);
+  } else {
+    WindowSession session(link, settings);
+    RunSession(link, session);
+  }
 }
 
 // Signals are for the main thread, whose loop acts on them. With all of
@@ -93,7 +102,7 @@ class SignalsBlocked {
 bool WindowThread::Start(std::string& why) {
   {
     SignalsBlocked blocked;  // the new thread inherits the mask
-    thread_ = std::thread(WindowMain, link_);
+    thread_ = std::thread(WindowMain, link_, settings_);
   }
   link_->status.wait(Status::kOpening, std::memory_order_acquire);
   if (link_->status.load(std::memory_order_acquire) == Status::kFailed) {

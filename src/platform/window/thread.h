@@ -3,7 +3,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/window_link.h"
+#include "platform/display.h"
+#include "platform/window/link.h"
 
 // The window's own thread: it opens the window, takes its events and turns
 // them into keys, and about 60 times a second shows the latest picture the
@@ -11,7 +12,8 @@
 // remote X server), which the frame loop must never wait for.
 class WindowThread {
  public:
-  explicit WindowThread(std::shared_ptr<WindowLink> link) : link_(std::move(link)) {}
+  WindowThread(std::shared_ptr<WindowLink> link, const DisplaySettings& settings)
+      : link_(std::move(link)), settings_(settings) {}
   ~WindowThread();  // closes the window
 
   WindowThread(const WindowThread&) = delete;
@@ -23,5 +25,6 @@ class WindowThread {
 
  private:
   std::shared_ptr<WindowLink> link_;  // the thread holds it too
+  DisplaySettings settings_;
   std::thread thread_;
 };

@@ -4,9 +4,10 @@
 // The window's X connection going away (the X server killed, the session
 // ended). Xlib's own answer is to print two lines and call exit() from
 // inside whatever SDL call noticed; this catches the loss instead, so the
-// program can end with its own one line and status. SDL brings libX11 in,
-// and these reach it through the dynamic linker, so nothing here links it.
-// All of it is called on the window's thread.
+// program can end with its own one line and status; and the same for a
+// request the server refuses. Xlib is reached through the dynamic linker,
+// as SDL may load a libX11 of its own rather than the one the program
+// links. All of it is called on the window's thread.
 
 // Before SDL starts: a loss while the window opens ends the program at
 // once with the line below and status 1, as the GL driver cannot be
@@ -19,6 +20,15 @@ void WatchXConnection();
 // another video driver.
 void XConnectionOpened(SDL_Window* window);
 
+// Between the window's making and the end of its opening (the renderer,
+// where the GL driver starts): a crash with the server gone ends the
+// program with the line below and status 1, as a loss does.
+void GuardWindowOpening(SDL_Window* window);
+void EndWindowOpeningGuard();
+
+// A window manager is there to make a window full screen when asked.
+bool WindowManagerPresent(SDL_Window* window);
+
 // For the flood gate's count of presses on their way: SDL gave a key press
 // to the window's thread; SDL's queue is empty, so every press read from
 // the server has been taken or dropped on the way (a press an input method
@@ -29,6 +39,12 @@ void NoteEventsDrained();
 // True once the connection is lost; from then on nothing may call SDL for
 // this window, which would only make Xlib retry on a dead connection.
 bool XConnectionLost();
+
+// True once the server refused a request for the window (most often: it
+// was destroyed by another program); the run then ends as after a loss,
+// with the reason below, and the window is left alone.
+bool XWindowFailed();
+const char* XWindowFailureReason();
 
 // The window's thread is about to close the window: a loss now parks the
 // thread for good, rather than go back into SDL and GL code that would

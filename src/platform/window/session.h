@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/window_link.h"
+#include "platform/display.h"
+#include "platform/window/link.h"
 
 // The SDL side of the window, on the window's thread only: the window,
 // its renderer and the streaming texture the picture is expanded into.
 class WindowSession {
  public:
-  explicit WindowSession(WindowLink& link) : link_(link) {}
+  WindowSession(WindowLink& link, const DisplaySettings& settings)
+      : link_(link), settings_(settings) {}
 
   // Starts SDL's video and opens the window; false with `why` set.
   bool Open(std::string& why);
@@ -26,17 +28,33 @@ class WindowSession {
   // one or the window needs drawing again, and asks for the next.
   void Refresh();
 
+  // Takes the window's events as they come, waiting for the first at most
+  // `milliseconds`.
+  void WaitForEvents(int milliseconds);
+
   // The time between two refreshes of the window's monitor.
   uint64_t RefreshNanoseconds() const { return refreshNanoseconds_; }
+
+  // The connection or the window went away; nothing more may go to SDL.
+  bool Lost() const;
+  const char* LostReason() const;
 
  private:
   bool Fail(std::string& why, const char* what);
   void HandleKeyPress(const SDL_KeyboardEvent& press);
+  void HandleAsScreensaver(const SDL_Event& event);
+  void SetFullScreen(bool full);
+  void CoverScreen(bool cover);
   void Deliver(PcKey key);
   void ToggleFullScreen();
   void Draw();
 
   WindowLink& link_;
+  DisplaySettings settings_;
+  bool fullScreen_ = false;
+  SDL_Rect windowed_{0, 0, 0, 0};  // where the window was before it covered the screen
+  int pointerStartX_ = 0;  // where the pointer was when the window opened
+  int pointerStartY_ = 0;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

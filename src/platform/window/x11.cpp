@@ -1,11 +1,15 @@
-#include "platform/window_x11.h"
+#include "platform/window/x11.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xproto.h>
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -15,6 +19,8 @@ using FatalErrorExitHandler = void (*)(Display*, void*);
 using SetFatalErrorHandler = FatalErrorHandler (*)(FatalErrorHandler);
 using SetFatalErrorExitHandler = void (*)(Display*, FatalErrorExitHandler, void*);
 using UnlockDisplay = void (*)(Display*);
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 using SetWireToEvent = WireToEvent (*)(Display*, int, WireToEvent);
 
@@ -32,6 +38,30 @@ struct ConnectionWatch {
 };
 
 ConnectionWatch watch;
+
+// A request the server refused, once the window is open: most often the
+// window destroyed by another program (xdotool windowclose, xkill -id).
+// Xlib's own answer prints five lines and calls exit(); this ends the run
+// as a lost connection does instead, its files written.
+struct RequestFaults {
+  SetErrorHandler setHandler = nullptr;
+  ErrorHandler previous = nullptr;
+  std::atomic<const char*> reason = nullptr;
+};
+
+RequestFaults requests;
+
+constexpr char kWindowDestroyedReason[] = "the window is gone: another program destroyed it";
+constexpr char kRequestRefusedReason[] = "the window failed: the X server refused a request";
+
+int OnRequestError(Display*, XErrorEvent* error) {
+  bool destroyed = error->error_code == BadWindow || error->error_code == BadDrawable;
+  const char* expected = nullptr;
+  requests.reason.compare_exchange_strong(expected,
+                                          destroyed ? kWindowDestroyedReason : kRequestRefusedReason,
+                                          std::memory_order_acq_rel);
+  return 0;
+}
 
 void* XlibSymbol(const char* name) {
   if (void* found = dlsym(RTLD_DEFAULT, name)) {
@@ -145,6 +175,36 @@ void GateKeys(Display* display) {
   gate.release = setWireToEvent(display, KeyRelease, GateKeyEvent);
 }
 
+// The GL driver talks to the server through XCB, where a dead connection
+// gives empty replies rather than Xlib's fatal error, and the driver then
+// follows a null pointer. While the window opens, a fault with the server
+// gone (the socket at its end) is a lost connection; any other fault is
+// left to crash as it would.
+struct OpeningGuard {
+  std::atomic<int> socket = -1;
+  struct sigaction previousSegv {};
+  struct sigaction previousBus {};
+};
+
+OpeningGuard guard;
+
+void OnFaultWhileOpening(int number) {
+  int fd = guard.socket.load(std::memory_order_acquire);
+  char byte = 0;
+  if (fd >= 0) {
+    int saved = errno;
+    ssize_t got = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    // At its end, reset, or closed already by XCB on the error.
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      ExitNow();
+    }
+    errno = saved;
+  }
+  // Put back the default action: returning runs the faulting instruction
+  // again, which now ends the process as the fault would have.
+  signal(number, SIG_DFL);
+}
+
 // Instead of exit(): returning lets the SDL call that met the error
 // return too, and the window's thread then stops.
 void OnFatalErrorExit(Display*, void*) {}
@@ -181,8 +241,71 @@ void XConnectionOpened(SDL_Window* window) {
   }
   watch.display = info.info.x11.display;
   GateKeys(watch.display);
+  requests.reason = nullptr;
+  requests.setHandler = XlibFunction<SetErrorHandler>("XSetErrorHandler");
+  if (requests.setHandler != nullptr) {
+    requests.previous = requests.setHandler(OnRequestError);
+  }
   setExitHandler(watch.display, OnFatalErrorExit, nullptr);
   watch.phase.store(Phase::kOpen, std::memory_order_release);
+}
+
+void GuardWindowOpening(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  guard.socket.store(ConnectionNumber(info.info.x11.display), std::memory_order_release);
+  struct sigaction action {};
+  action.sa_handler = OnFaultWhileOpening;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGSEGV, &action, &guard.previousSegv);
+  sigaction(SIGBUS, &action, &guard.previousBus);
+}
+
+void EndWindowOpeningGuard() {
+  if (guard.socket.exchange(-1, std::memory_order_acq_rel) < 0) {
+    return;
+  }
+  sigaction(SIGSEGV, &guard.previousSegv, nullptr);
+  sigaction(SIGBUS, &guard.previousBus, nullptr);
+}
+
+bool WindowManagerPresent(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return true;  // another video driver: its own business
+  }
+  using InternAtom = Atom (*)(Display*, const char*, Bool);
+  using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                              unsigned long*, unsigned long*, unsigned char**);
+  using Free = int (*)(void*);
+  auto internAtom = XlibFunction<InternAtom>("XInternAtom");
+  auto getProperty = XlibFunction<GetProperty>("XGetWindowProperty");
+  auto release = XlibFunction<Free>("XFree");
+  if (internAtom == nullptr || getProperty == nullptr || release == nullptr) {
+    return true;
+  }
+  Display* display = info.info.x11.display;
+  // An EWMH window manager names its check window on the root window.
+  Atom check = internAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) {
+    return false;
+  }
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool present = getProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                             &type, &format, &items, &after, &data) == Success &&
+                 items == 1;
+  if (data != nullptr) {
+    release(data);
+  }
+  return present;
 }
 
 void NoteKeyPressTaken() {
@@ -195,6 +318,13 @@ void NoteEventsDrained() { gate.pressesOnTheirWay = 0; }
 
 bool XConnectionLost() { return watch.lost.load(std::memory_order_acquire); }
 
+bool XWindowFailed() { return requests.reason.load(std::memory_order_acquire) != nullptr; }
+
+const char* XWindowFailureReason() {
+  const char* reason = requests.reason.load(std::memory_order_acquire);
+  return reason != nullptr ? reason : "";
+}
+
 void NoteWindowClosing() {
   if (watch.phase.load(std::memory_order_acquire) == Phase::kOpen) {
     watch.phase.store(Phase::kClosing, std::memory_order_release);
@@ -204,6 +334,10 @@ void NoteWindowClosing() {
 void ReleaseLostXConnection() { GiveBackDisplayLock(); }
 
 void StopWatchingXConnection() {
+  if (requests.setHandler != nullptr) {
+    requests.setHandler(requests.previous);
+    requests.setHandler = nullptr;
+  }
   if (watch.setHandler != nullptr) {
     watch.setHandler(watch.previous);
     watch.setHandler = nullptr;

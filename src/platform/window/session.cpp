@@ -1,4 +1,4 @@
-#include "platform/window_session.h"
+#include "platform/window/session.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -7,14 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/window_keys.h"
-#include "platform/window_picture.h"
-#include "platform/window_x11.h"
+#include "platform/window/keys.h"
+#include "platform/window/picture.h"
+#include "platform/window/x11.h"
 
 namespace {
 
 constexpr char kTitle[] = "particles";
 constexpr int kDefaultRefreshHz = 60;
+// How far the pointer may drift, in pixels, before a screensaver ends.
+constexpr int kPointerSlack = 8;
 
 bool Set(const char* name) {
   const char* value = std::getenv(name);
@@ -76,6 +78,7 @@ void KeepGraphicsDriversLoaded() {
 }  // namespace
 
 bool WindowSession::Fail(std::string& why, const char* what) {
+  EndWindowOpeningGuard();
   why = std::string("cannot open the window: ") + what + ": " + SDL_GetError();
   return false;
 }
@@ -104,6 +107,7 @@ bool WindowSession::Open(std::string& why) {
   if (window_ == nullptr) {
     return Fail(why, "no window");
   }
+  GuardWindowOpening(window_);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (renderer_ == nullptr) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -129,9 +133,30 @@ bool WindowSession::Open(std::string& why) {
     SDL_UnlockTexture(texture_);
   }
   SDL_ShowWindow(window_);
+  if (settings_.fullscreen || settings_.screensaver) {
+    SetFullScreen(true);
+  }
+  SDL_GetGlobalMouseState(&pointerStartX_, &pointerStartY_);
   Draw();
+  EndWindowOpeningGuard();
   XConnectionOpened(window_);
   return true;
+}
+
+void WindowSession::WaitForEvents(int milliseconds) {
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, milliseconds) == 1) {
+    do {
+      Handle(event);
+    } while (!Lost() && SDL_PollEvent(&event) == 1);
+    NoteEventsDrained();
+  }
+}
+
+bool WindowSession::Lost() const { return XConnectionLost() || XWindowFailed(); }
+
+const char* WindowSession::LostReason() const {
+  return XConnectionLost() ? kXConnectionLostReason : XWindowFailureReason();
 }
 
 void WindowSession::Close() {
@@ -156,6 +181,10 @@ void WindowSession::Close() {
 }
 
 void WindowSession::Handle(const SDL_Event& event) {
+  if (settings_.screensaver) {
+    HandleAsScreensaver(event);
+    return;
+  }
   switch (event.type) {
     case SDL_KEYDOWN:
       NoteKeyPressTaken();
@@ -182,6 +211,27 @@ void WindowSession::Handle(const SDL_Event& event) {
   }
 }
 
+// The user is back: a key, a click or a real move of the pointer ends the
+// run, the key unread. A pointer that only trembles, or the motion the
+// window's own appearing makes, does not.
+void WindowSession::HandleAsScreensaver(const SDL_Event& event) {
+  bool wakes = event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN ||
+               event.type == SDL_MOUSEWHEEL || event.type == SDL_QUIT ||
+               (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
+  if (event.type == SDL_MOUSEMOTION) {
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    wakes = std::abs(x - pointerStartX_) > kPointerSlack || std::abs(y - pointerStartY_) > kPointerSlack;
+  }
+  if (event.type == SDL_WINDOWEVENT) {
+    needsDrawing_ = true;
+  }
+  if (wakes) {
+    link_.asks.fetch_or(WindowLink::kClose, std::memory_order_release);
+  }
+}
+
 void WindowSession::HandleKeyPress(const SDL_KeyboardEvent& press) {
   if (IsFullScreenChord(press.keysym)) {
     if (press.repeat == 0) {
@@ -200,10 +250,39 @@ void WindowSession::Deliver(PcKey key) {
   link_.asks.fetch_or(WindowLink::kKeys, std::memory_order_release);
 }
 
-void WindowSession::ToggleFullScreen() {
-  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void WindowSession::ToggleFullScreen() { SetFullScreen(!fullScreen_); }
+
+// Full screen, the pointer would only be in the way of the picture.
+void WindowSession::SetFullScreen(bool full) {
+  if (WindowManagerPresent(window_)) {
+    SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  } else {
+    CoverScreen(full);
+  }
+  fullScreen_ = full;
+  SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
   needsDrawing_ = true;
+}
+
+// Full screen is a window manager's to give. On an X server with none (a
+// kiosk, a bare X session) nothing would answer the request, so the
+// window itself covers the screen, without a border, and goes back to
+// where it was.
+void WindowSession::CoverScreen(bool cover) {
+  if (cover) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect screen{0, 0, windowed_.w, windowed_.h};
+    SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+    SDL_RaiseWindow(window_);
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+  }
 }
 
 void WindowSession::Refresh() {
@@ -227,7 +306,7 @@ void WindowSession::Draw() {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  PictureRect place = PlacePicture(width, height);
+  PictureRect place = PlacePicture(width, height, settings_.scale);
   SDL_Rect target{place.x, place.y, place.width, place.height};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
   SDL_RenderClear(renderer_);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/screen.h"
-#include "platform/window_key_ring.h"
+#include "platform/window/key_ring.h"
 
 // What the frame loop and the window's thread share. The window's thread
 // does everything that may take time (talking to the X server, drawing);
@@ -25,6 +25,8 @@ struct WindowLink {
   enum class Status { kOpening, kOpen, kFailed, kFinished };
   std::atomic<Status> status = Status::kOpening;
   std::string why;
+  // Set before kLost: what became of the window.
+  const char* lostReason = "";
 
   WindowKeyRing keys;
   // Owned by the loop while kWantPicture is set, by the window's thread

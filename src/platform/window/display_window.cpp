@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "platform/display.h"
-#include "platform/window_link.h"
-#include "platform/window_thread.h"
-#include "platform/window_x11.h"
+#include "platform/window/link.h"
+#include "platform/window/thread.h"
+#include "platform/window/x11.h"
 
 namespace {
 
@@ -17,6 +17,7 @@ std::atomic<bool> windowOpen = false;
 
 class WindowDisplay final : public DisplayDevice {
  public:
+  explicit WindowDisplay(const DisplaySettings& settings) : thread_(link_, settings) {}
   ~WindowDisplay() override { windowOpen.store(false); }
   const char* Name() const override { return "window"; }
   bool Open(std::string& why) { return thread_.Start(why); }
@@ -26,7 +27,7 @@ class WindowDisplay final : public DisplayDevice {
   bool MoveKeys(KeyBuffer& keys);
 
   std::shared_ptr<WindowLink> link_ = std::make_shared<WindowLink>();
-  WindowThread thread_{link_};
+  WindowThread thread_;
   bool keysHeld_ = false;  // keys wait in the link for room in the buffer
 };
 
@@ -53,7 +54,7 @@ void WindowDisplay::Update(const Screen& screen, KeyBuffer& keys, DeviceEvents& 
   }
   if ((asks & WindowLink::kLost) != 0) {
     events.lost = true;
-    events.lostReason = kXConnectionLostReason;
+    events.lostReason = link.lostReason;
   }
 }
 
@@ -73,12 +74,12 @@ bool WindowDisplay::MoveKeys(KeyBuffer& keys) {
 
 }  // namespace
 
-std::unique_ptr<DisplayDevice> OpenWindowDisplay(const DisplaySettings& /*settings*/, std::string& why) {
+std::unique_ptr<DisplayDevice> OpenWindowDisplay(const DisplaySettings& settings, std::string& why) {
   if (windowOpen.exchange(true)) {
     why = "cannot open the window: one is open already";
     return nullptr;
   }
-  auto display = std::make_unique<WindowDisplay>();
+  auto display = std::make_unique<WindowDisplay>(settings);
   if (!display->Open(why)) {
     return nullptr;  // its destructor lets the next one open
   }

@@ -1,0 +1,42 @@
+#include "platform/window/given_session.h"
+
+#include <cstring>
+
+bool GivenSession::Open(std::string& why) {
+  if (!window_.Open(settings_.windowId, settings_.rootWindow, why)) {
+    return false;
+  }
+  std::memcpy(last_.get(), link_.picture, sizeof link_.picture);
+  Draw(true);
+  return true;
+}
+
+void GivenSession::Refresh() {
+  bool fresh = link_.pictureReady.load(std::memory_order_acquire);
+  if (fresh) {
+    std::memcpy(last_.get(), link_.picture, sizeof link_.picture);
+    link_.pictureReady.store(false, std::memory_order_relaxed);
+    link_.asks.fetch_or(WindowLink::kWantPicture, std::memory_order_release);
+  }
+  if (window_.NeedsDrawing() || fresh) {
+    Draw(window_.NeedsDrawing());
+  }
+}
+
+void GivenSession::Draw(bool whole) {
+  int width = window_.Width();
+  int height = window_.Height();
+  if (width != placedWidth_ || height != placedHeight_) {
+    place_ = PlacePicture(width, height, settings_.scale);
+    scaler_.Resize(place_);
+    placedWidth_ = width;
+    placedHeight_ = height;
+  }
+  using Picture = const uint8_t(&)[kScreenHeight][kScreenWidth];
+  scaler_.Draw(reinterpret_cast<Picture>(*last_.get()), window_.Pixels(), width);
+  if (whole) {
+    window_.Show(0, 0, width, height);  // the margins were cleared to black
+  } else {
+    window_.Show(place_.x, place_.y, place_.width, place_.height);
+  }
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/window/given_window.h"
+#include "platform/window/link.h"
+#include "platform/window/picture.h"
+
+// The window's thread's side of a given window (see GivenWindow): the
+// latest picture, scaled to the window's size as it changes. It takes no
+// keys; the window's owner ends the run with a signal.
+class GivenSession {
+ public:
+  GivenSession(WindowLink& link, const DisplaySettings& settings)
+      : link_(link), settings_(settings) {}
+
+  bool Open(std::string& why);
+  void Close() {}
+
+  // Takes the server's events, waiting for them at most `milliseconds`.
+  void WaitForEvents(int milliseconds) { window_.Wait(milliseconds); }
+
+  // Once a refresh: shows a new picture, or the last one again where the
+  // window needs it.
+  void Refresh();
+
+  uint64_t RefreshNanoseconds() const { return 1000000000u / 60; }
+  bool Lost() const { return window_.Gone(); }
+  const char* LostReason() const { return window_.GoneReason(); }
+
+ private:
+  void Draw(bool whole);
+
+  WindowLink& link_;
+  DisplaySettings settings_;
+  GivenWindow window_;
+  PictureScaler scaler_;
+  int placedWidth_ = -1;  // the size the scaler was made for
+  int placedHeight_ = -1;
+  PictureRect place_{0, 0, 0, 0};
+  // The last picture, to draw again after a resize or an exposure.
+  std::unique_ptr<uint8_t[][kScreenWidth]> last_ = std::make_unique<uint8_t[][kScreenWidth]>(kScreenHeight);
+};

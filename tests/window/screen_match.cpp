@@ -1,0 +1,58 @@
+#include "window/screen_match.h"
+
+#include "engine_fixture.h"
+#include "platform/png_file.h"
+
+Shown ReadScreen(const XSession::Picture& picture, const PictureRect& place) {
+  Shown shown;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      bool inside = x >= place.x && x < place.x + place.width && y >= place.y &&
+                    y < place.y + place.height;
+      if (!inside && picture.At(x, y) != 0) {
+        shown.marginsBlack = false;
+      }
+    }
+  }
+  shown.rgb.resize(kScreenWidth * kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      // The centre of the block, in whole pixels of the window.
+      int wx = place.x + static_cast<int>((2 * x + 1) * int64_t{place.width} / (2 * kScreenWidth));
+      int wy = place.y + static_cast<int>((2 * y + 1) * int64_t{place.height} / (2 * kScreenHeight));
+      shown.rgb[y * kScreenWidth + x] = picture.At(wx, wy);
+    }
+  }
+  return shown;
+}
+
+Shown ReadScreen(const XSession::Picture& picture) {
+  return ReadScreen(picture, PlacePicture(picture.width, picture.height));
+}
+
+bool SameScreen(const Shown& shown, const Screen& screen) {
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (shown.rgb[y * kScreenWidth + x] != kPaletteRgb[screen.pixels[y][x] & 0x0F]) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+int32_t FindFrame(uint32_t seed, int32_t frames, const std::function<bool(const Screen&)>& matches) {
+  Engine engine(seed);
+  engine.s.platform.screen.trace = nullptr;
+  for (int32_t frame = 1; frame <= frames; ++frame) {
+    StepFrame(engine.s);
+    if (matches(engine.s.platform.screen)) {
+      return frame;
+    }
+  }
+  return 0;
+}
+
+int32_t MatchingFrame(const Shown& shown, uint32_t seed, int32_t frames) {
+  return FindFrame(seed, frames, [&](const Screen& screen) { return SameScreen(shown, screen); });
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/screen.h"
+#include "platform/window/picture.h"
+#include "window/x_session.h"
+
+// What a window shows, read back as the 640 x 480 screen it stands for.
+struct Shown {
+  bool marginsBlack = true;   // nothing but black outside the picture
+  std::vector<uint32_t> rgb;  // 640 x 480, row by row, 0xRRGGBB
+};
+
+// Reads the picture placed at `place`, each screen pixel at the centre of
+// the block it is drawn as.
+Shown ReadScreen(const XSession::Picture& picture, const PictureRect& place);
+// As the window places it by whole factors.
+Shown ReadScreen(const XSession::Picture& picture);
+
+// The window shows exactly this screen.
+bool SameScreen(const Shown& shown, const Screen& screen);
+
+// The first frame of a headless run of `seed` among the first `frames`
+// for which `matches` holds, or 0.
+int32_t FindFrame(uint32_t seed, int32_t frames, const std::function<bool(const Screen&)>& matches);
+
+// The frame of a headless run of `seed` whose screen the window shows, or
+// 0 when none of the first `frames` does.
+int32_t MatchingFrame(const Shown& shown, uint32_t seed, int32_t frames);

@@ -1,0 +1,131 @@
+// Full screen, screensaver mode and the fit scale, on a private X server:
+// the picture is still exactly a frame of the seed's headless run, and in
+// screensaver mode the user coming back (a key, a click, the pointer
+// moved) ends the run at once, the key unread.
+#include "platform/png_file.h"
+#include "platform/window/picture.h"
+#include "run_program.h"
+#include "window/screen_match.h"
+#include "window/window_fixture.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr milliseconds kWakeLimit{300};  // the sanitizers slow every step
+#else
+constexpr milliseconds kWakeLimit{100};
+#endif
+
+// With a window manager, which makes the window full screen, and on a bare
+// X server, where the window covers the screen itself.
+TEST_F(WindowTest, FullScreenAndScreensaverFillTheScreenWithTheSameFrames) {
+  for (bool manager : {false, true}) {
+    if (manager) {
+      ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+      if (IsSkipped()) {
+        return;
+      }
+    }
+    for (const char* mode : {"--fullscreen", "--screensaver"}) {
+      SCOPED_TRACE(std::string(mode) + (manager ? ", window manager" : ", no window manager"));
+      x_->MovePointer(960, 600);
+      EXPECT_FALSE(x_->PointerInvisible()) << "the desktop's pointer cannot be seen";
+      Launch({"--display", "window", mode, "--seed", "9", "--fps", "20"});
+      Pause(1500);
+      EXPECT_TRUE(x_->PointerInvisible()) << "the pointer is shown over the full screen";
+      XSession::Picture picture = CaptureStopped(*x_, window_, *program_);
+      EXPECT_EQ(picture.width, 1920);
+      EXPECT_EQ(picture.height, 1200);
+      Shown shown = ReadScreen(picture);
+      EXPECT_TRUE(shown.marginsBlack);
+      EXPECT_GT(MatchingFrame(shown, 9, 400), 1);
+      kill(program_->Pid(), SIGTERM);
+      EXPECT_EQ(program_->Wait(kEndLimit).status, 143);
+    }
+  }
+}
+
+TEST_F(WindowTest, ScreensaverEndsAtOnceOnAnyInputAndReadsNoKey) {
+  struct Wake {
+    const char* name;
+    std::function<void(XSession&)> act;
+  };
+  const Wake kWakes[] = {
+      {"key s", [](XSession& x) { x.Type(XK_s); }},
+      {"key Esc", [](XSession& x) { x.Type(XK_Escape); }},
+      {"click", [](XSession& x) { x.Click(); }},
+      {"pointer moved", [](XSession& x) { x.MovePointer(1100, 600); }},
+  };
+  auto expectWake = [this](const Wake& wake) {
+    char path[] = "/tmp/screensaver_run.XXXXXX";
+    close(mkstemp(path));
+    x_->MovePointer(960, 600);
+    Launch({"--display", "window", "--screensaver", "--save-run", path});
+    x_->MovePointer(963, 602);  // a trembling hand on the mouse is no user
+    Pause(300);
+    ASSERT_TRUE(program_->Running()) << "a move of 3 pixels ended the run";
+    wake.act(*x_);
+    WindowProgram::Outcome outcome = program_->Wait(kEndLimit);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_LT(outcome.took, kWakeLimit);
+    std::string saved = ProgramRun::Slurp(path);
+    unlink(path);
+    EXPECT_EQ(saved.find("--keys"), std::string::npos) << "a key was read: " << saved;
+  };
+  for (bool manager : {false, true}) {
+    if (manager) {
+      ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+      if (IsSkipped()) {
+        return;
+      }
+    }
+    for (const Wake& wake : kWakes) {
+      SCOPED_TRACE(std::string(wake.name) + (manager ? ", window manager" : ", no window manager"));
+      expectWake(wake);
+    }
+  }
+}
+
+// Each drawn pixel is exactly the colour of the screen pixel it falls in,
+// or of a neighbour where a block edge falls between two: no blending.
+bool SharpAndExact(const XSession::Picture& picture, const PictureRect& place, const Screen& screen) {
+  for (int dy = 0; dy < place.height; ++dy) {
+    for (int dx = 0; dx < place.width; ++dx) {
+      int sx = dx * kScreenWidth / place.width;
+      int sy = dy * kScreenHeight / place.height;
+      uint32_t drawn = picture.At(place.x + dx, place.y + dy);
+      bool found = false;
+      for (int y = std::max(sy - 1, 0); y <= std::min(sy + 1, kScreenHeight - 1) && !found; ++y) {
+        for (int x = std::max(sx - 1, 0); x <= std::min(sx + 1, kScreenWidth - 1) && !found; ++x) {
+          found = kPaletteRgb[screen.pixels[y][x] & 0x0F] == drawn;
+        }
+      }
+      if (!found) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+TEST_F(WindowTest, FitFillsANonIntegerSizeKeepingFourToThreeAndExactColours) {
+  Launch({"--display", "window", "--scale", "fit", "--seed", "4", "--fps", "20"});
+  x_->Resize(window_, 1000, 700);
+  Pause(1500);
+  XSession::Picture picture = CaptureStopped(*x_, window_, *program_);
+  ASSERT_EQ(picture.width, 1000);
+  ASSERT_EQ(picture.height, 700);
+  PictureRect place = PlacePicture(1000, 700, WindowScale::Fit);
+  ASSERT_EQ(place, (PictureRect{33, 0, 933, 700}));
+  Shown shown = ReadScreen(picture, place);
+  EXPECT_TRUE(shown.marginsBlack);
+  int32_t frame = MatchingFrame(shown, 4, 400);
+  ASSERT_GT(frame, 1) << "the fitted picture is no frame of seed 4";
+  int32_t sharp = FindFrame(4, frame, [&](const Screen& screen) {
+    return SharpAndExact(picture, place, screen);
+  });
+  EXPECT_EQ(sharp, frame) << "a pixel is blended or of a colour not in its block";
+  EXPECT_EQ(TypeEsc().status, 0);
+}
+
+}  // namespace
