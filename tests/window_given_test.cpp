@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/png_file.h"
+#include "platform/output/png_file.h"
 #include "platform/window/picture.h"
 #include "window/screen_match.h"
 #include "window/window_fixture.h"

@@ -2,7 +2,7 @@
 // the picture is still exactly a frame of the seed's headless run, and in
 // screensaver mode the user coming back (a key, a click, the pointer
 // moved) ends the run at once, the key unread.
-#include "platform/png_file.h"
+#include "platform/output/png_file.h"
 #include "platform/window/picture.h"
 #include "run_program.h"
 #include "window/screen_match.h"

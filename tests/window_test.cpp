@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "engine_fixture.h"
-#include "platform/png_file.h"
+#include "platform/output/png_file.h"
 #include "platform/window/picture.h"
 #include "run_program.h"
 #include "window/screen_match.h"

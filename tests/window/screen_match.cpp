@@ -1,7 +1,7 @@
 #include "window/screen_match.h"
 
 #include "engine_fixture.h"
-#include "platform/png_file.h"
+#include "platform/output/png_file.h"
 
 Shown ReadScreen(const XSession::Picture& picture, const PictureRect& place) {
   Shown shown;

@@ -24,7 +24,7 @@ volatile std::sig_atomic_t continued = 0;  // SIGCONT came: take the terminal ag
 volatile std::sig_atomic_t stops = 0;      // Ctrl-Z so far
 struct sigaction previousActions[NSIG];
 
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kJobSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 extern "C" void OnCrash(int number) {
