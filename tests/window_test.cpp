@@ -194,7 +194,15 @@ TEST_F(WindowTest, KeyFloodKeepsMemoryBoundedAndEscStillEnds) {
     ASSERT_TRUE(program_->Running());
     after.push_back(program_->ResidentKiB());
   }
-  EXPECT_LT(after[1] - after[0], 1024) << "resident memory " << start << ", then " << after[0]
+  // The sanitizers' own allocator caches add up to a mebibyte or so on a
+  // loaded machine; a queue that kept the keys (56 bytes an event) would
+  // still take more than five.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr long kGrowthLimitKiB = 2048;
+#else
+  constexpr long kGrowthLimitKiB = 1024;
+#endif
+  EXPECT_LT(after[1] - after[0], kGrowthLimitKiB) << "resident memory " << start << ", then " << after[0]
                                        << ", then " << after[1] << " KiB";
   x_->Type(XK_Escape);
   WindowProgram::Outcome outcome = program_->Wait(milliseconds(1000));
