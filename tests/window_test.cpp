@@ -175,8 +175,8 @@ TEST_F(WindowTest, XServerKilledWhileTheWindowOpensIsALostDisplay) {
   EXPECT_EQ(faults, 0) << tally;
 }
 
-// A hundred thousand keys in one burst, twice: the animation goes on, the
-// second burst takes no more memory than the first, and an Esc after the
+// A hundred thousand keys in one burst, five times over: the animation
+// goes on, memory does not grow with every burst, and an Esc after the
 // floods still ends the run at once.
 TEST_F(WindowTest, KeyFloodKeepsMemoryBoundedAndEscStillEnds) {
   // In a sanitizer build freed blocks wait in a quarantine of 256 MiB
@@ -186,24 +186,28 @@ TEST_F(WindowTest, KeyFloodKeepsMemoryBoundedAndEscStillEnds) {
   setenv("ASAN_OPTIONS", quarantine.c_str(), 1);
   Launch({"--display", "window", "--fps", "240"});
   Pause(500);
-  long start = program_->ResidentKiB();
-  std::vector<long> after;
-  for (int flood = 0; flood < 2; ++flood) {
+  std::vector<long> resident{program_->ResidentKiB()};
+  for (int flood = 0; flood < 5; ++flood) {
     x_->Flood(XK_x, 100000);
     Pause(500);
     ASSERT_TRUE(program_->Running());
-    after.push_back(program_->ResidentKiB());
+    resident.push_back(program_->ResidentKiB());
   }
-  // The sanitizers' own allocator caches add up to a mebibyte or so on a
-  // loaded machine; a queue that kept the keys (56 bytes an event) would
-  // still take more than five.
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr long kGrowthLimitKiB = 2048;
-#else
-  constexpr long kGrowthLimitKiB = 1024;
-#endif
-  EXPECT_LT(after[1] - after[0], kGrowthLimitKiB) << "resident memory " << start << ", then " << after[0]
-                                       << ", then " << after[1] << " KiB";
+  // Xlib's event queue keeps its high-water mark, which a loaded machine
+  // may raise once by a mebibyte or two; a program that kept the keys
+  // would grow by megabytes at every burst. So the median growth from one
+  // burst to the next must stay small, after the first burst.
+  std::vector<long> growth;
+  for (size_t i = 2; i < resident.size(); ++i) {
+    growth.push_back(resident[i] - resident[i - 1]);
+  }
+  std::sort(growth.begin(), growth.end());
+  long median = (growth[1] + growth[2]) / 2;
+  std::string seen;
+  for (long kib : resident) {
+    seen += std::to_string(kib) + " ";
+  }
+  EXPECT_LT(median, 512) << "resident memory after each burst (KiB): " << seen;
   x_->Type(XK_Escape);
   WindowProgram::Outcome outcome = program_->Wait(milliseconds(1000));
   EXPECT_EQ(outcome.status, 0) << "Esc after the flood did not end the run within 1 s";
