@@ -15,7 +15,7 @@
 #include "engine_fixture.h"
 #include "platform/output/png_file.h"
 #include "platform/terminal/picture_place.h"
-#include "terminal/installed.h"
+#include "on_path.h"
 #include "terminal/terminal_window.h"
 #include "window/xvfb_server.h"
 
@@ -147,7 +147,7 @@ class PictureTerminal : public testing::TestWithParam<EmulatorCase> {};
 
 TEST_P(PictureTerminal, ShowsOneFrameOfTheSeedAndLeavesNothingBehind) {
   const EmulatorCase& c = GetParam();
-  if (!XvfbServer::Installed() || !Installed(c.emulator)) {
+  if (!XvfbServer::Installed() || !OnPath(c.emulator)) {
     GTEST_SKIP() << "needs Xvfb and " << c.emulator
                  << " (scripts/install-debian-packages.sh --tests installs them)";
   }

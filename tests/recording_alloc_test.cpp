@@ -5,41 +5,10 @@
 
 #include <cstdlib>
 
+#include "counted_malloc.h"
 #include "engine_fixture.h"
 #include "platform/output/run_outputs.h"
 #include "run_program.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define PARTICLES_COUNT_MALLOC 0  // the sanitizer owns malloc
-#else
-#define PARTICLES_COUNT_MALLOC 1
-#endif
-
-namespace {
-long allocations = 0;
-}
-
-#if PARTICLES_COUNT_MALLOC
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
-void* malloc(size_t size) {
-  ++allocations;
-  return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-  ++allocations;
-  return __libc_calloc(count, size);
-}
-void* realloc(void* block, size_t size) {
-  ++allocations;
-  return __libc_realloc(block, size);
-}
-void free(void* block) { __libc_free(block); }
-}
-#endif
 
 TEST(RecordingFrameLoop, AllocatesNothing) {
 #if !PARTICLES_COUNT_MALLOC

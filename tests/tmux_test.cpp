@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "terminal/installed.h"
+#include "on_path.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ class PaddedTerminal : public testing::TestWithParam<const char*> {};
 // and a terminal without an alternate screen is cleared at the end, with
 // the FPS line alone at its bottom-left.
 TEST_P(PaddedTerminal, ShowsNoPaddingAndEndsOnACleanScreen) {
-  if (!Installed("tmux")) {
+  if (!OnPath("tmux")) {
     GTEST_SKIP() << "tmux is not installed";
   }
   Tmux tmux(Program(GetParam(), ""));
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Tmux, PaddedTerminal, testing::Values("vt100", "vt102")
 // The Linux console's fonts have no braille: solid blocks there, in any
 // locale.
 TEST(Tmux, LinuxConsoleGetsBlocks) {
-  if (!Installed("tmux")) {
+  if (!OnPath("tmux")) {
     GTEST_SKIP() << "tmux is not installed";
   }
   Tmux tmux(Program("linux", ""));

@@ -9,19 +9,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <sstream>
 #include <thread>
 
+#include "on_path.h"
+
 bool HelperProcess::Installed(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    if (access((folder + "/" + name).c_str(), X_OK) == 0) {
-      return true;
-    }
-  }
-  return false;
+  return OnPath(name);
 }
 
 namespace {

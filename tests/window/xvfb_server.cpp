@@ -8,20 +8,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <utility>
 
+#include "on_path.h"
+
 bool XvfbServer::Installed() {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    if (access((folder + "/Xvfb").c_str(), X_OK) == 0) {
-      return true;
-    }
-  }
-  return false;
+  return OnPath("Xvfb");
 }
 
 bool XvfbServer::Start(std::string& error) {

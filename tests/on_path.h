@@ -6,7 +6,7 @@
 #include <string>
 
 // True when the program `name` is on the PATH.
-inline bool Installed(const std::string& name) {
+inline bool OnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
   std::string folder;
