@@ -1,174 +1,12 @@
 #include "driver/options.h"
 
 #include <algorithm>
-#include <charconv>
 #include <initializer_list>
 #include <limits>
 
-const char kVersion[] = "particles " PARTICLES_VERSION;
-
-const char kUsage[] =
-    "Usage: particles [OPTION]...\n"
-    "Snow, fireworks, fountains and a swirl on a 640x480, 16-colour screen.\n"
-    "\n"
-    "Keys: s snow, f fireworks, u fountains, a swirl (each toggles); Esc quits.\n"
-    "In the window Alt+Enter toggles full screen. Unpaced it runs as fast as the\n"
-    "machine goes; --fps 60 shows it at the pace it was made for.\n"
-    "\n"
-    "Options:\n"
-    "  --display KIND   auto (default), window, terminal or headless\n"
-    "  --terminal-mode MODE  how the terminal shows the screen: auto (default:\n"
-    "                   pictures where the terminal shows them, else cells),\n"
-    "                   sixel, kitty, braille or blocks\n"
-    "  --fps N          at most N frames a second (default: as fast as it goes;\n"
-    "                   60 with --screensaver or in a given window)\n"
-    "  --seed N         seed the random numbers with N (0 to 4294967295)\n"
-    "  --frames N       end after frame N, as if Esc were pressed (N >= 1)\n"
-    "  --keys LIST      type keys: FRAME:KEY items, comma-separated; KEY is one\n"
-    "                   character, Esc, or #N for the code N (0 to 255)\n"
-    "                   (given more than once, the lists add up)\n"
-    "  --dump FILE.png  write the final screen as a PNG picture\n"
-    "  --record FILE.gif     record the run as an animated GIF\n"
-    "  --record-every K      one GIF frame for every K frames (default 2)\n"
-    "  --save-run FILE  write the options that replay this run exactly\n"
-    "  --replay FILE    run again the run saved in FILE by --save-run; other\n"
-    "                   options (--display, --record...) may stand beside it\n"
-    "  -h, --help       show this help and exit\n"
-    "  -V, --version    show the version and exit\n"
-    "\n"
-    "Window options:\n"
-    "  --fullscreen     start full screen, the mouse pointer hidden\n"
-    "  --screensaver    full screen; any key, click or pointer move ends the run\n"
-    "                   (in a terminal: any key)\n"
-    "  --scale MODE     integer (default): whole factors, centred on black;\n"
-    "                   fit: fill the window, keeping the 4:3 shape\n"
-    "  --window-id ID   draw into the X window ID (decimal or 0x hex) instead of\n"
-    "                   opening one, as xscreensaver asks through the\n"
-    "                   environment variable XSCREENSAVER_WINDOW\n"
-    "  --root           draw into the root window (the desktop's background)\n"
-    "\n"
-    "Exit status: 0 after Esc or --frames, 1 when no display opens, 2 for bad\n"
-    "arguments, 3 when an output file or standard output cannot be written,\n"
-    "203 when memory runs out; after a clean end on SIGINT (Ctrl-C), SIGQUIT,\n"
-    "SIGTERM or SIGHUP the program dies by that signal (status 128+N).\n";
+#include "driver/option_values.h"
 
 namespace {
-
-// An argument as it can stand in a one-line message: control characters and
-// bytes outside ASCII are shown as \xNN, so a message stays one line.
-std::string Printable(std::string_view text) {
-  std::string shown;
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      shown.push_back(static_cast<char>(c));
-    } else {
-      static const char kHex[] = "0123456789ABCDEF";
-      shown += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
-    }
-  }
-  return shown;
-}
-
-template <typename Number>
-bool ParseNumber(std::string_view text, Number low, Number high, Number& value) {
-  if (text.empty() || text.front() == '+' || text.front() == '-') {
-    return false;
-  }
-  uint64_t parsed = 0;
-  auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (status != std::errc() || end != text.data() + text.size() || parsed < uint64_t(low) ||
-      parsed > uint64_t(high)) {
-    return false;
-  }
-  value = static_cast<Number>(parsed);
-  return true;
-}
-
-constexpr int64_t kMaxFrame = std::numeric_limits<int64_t>::max();
-
-bool ParseKeyItem(std::string_view item, ScriptedKey& key, std::string& error) {
-  auto fail = [&](const std::string& what) {
-    error = "--keys: bad item '" + Printable(item) + "': " + what;
-    return false;
-  };
-  size_t colon = item.find(':');
-  if (colon == std::string_view::npos) {
-    return fail("expected FRAME:KEY");
-  }
-  if (!ParseNumber<int64_t>(item.substr(0, colon), 1, kMaxFrame, key.frame)) {
-    return fail("FRAME must be a whole number from 1 to 9223372036854775807");
-  }
-  std::string_view name = item.substr(colon + 1);
-  if (name.size() == 1) {
-    key.code = static_cast<uint8_t>(name.front());
-  } else if (name == "Esc") {
-    key.code = 27;
-  } else if (name.size() > 1 && name.front() == '#' &&
-             ParseNumber<uint8_t>(name.substr(1), 0, 255, key.code)) {
-  } else {
-    return fail("KEY must be one character, Esc, or #N with N from 0 to 255");
-  }
-  return true;
-}
-
-// A window id as X tools print it: decimal, or hex after 0x.
-bool ParseWindowId(std::string_view text, unsigned long& id) {
-  int base = 10;
-  if (text.starts_with("0x") || text.starts_with("0X")) {
-    text.remove_prefix(2);
-    base = 16;
-  }
-  if (text.empty()) {
-    return false;
-  }
-  auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), id, base);
-  return status == std::errc() && end == text.data() + text.size() && id != 0 &&
-         id <= std::numeric_limits<uint32_t>::max();
-}
-
-bool ParseScale(std::string_view text, WindowScale& scale) {
-  if (text == "integer") {
-    scale = WindowScale::Integer;
-  } else if (text == "fit") {
-    scale = WindowScale::Fit;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-bool ParseDisplay(std::string_view text, DisplayKind& kind) {
-  if (text == "auto") {
-    kind = DisplayKind::Auto;
-  } else if (text == "headless") {
-    kind = DisplayKind::Headless;
-  } else if (text == "window") {
-    kind = DisplayKind::Window;
-  } else if (text == "terminal") {
-    kind = DisplayKind::Terminal;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-bool ParseTerminalMode(std::string_view text, TerminalMode& mode) {
-  static constexpr struct {
-    const char* name;
-    TerminalMode mode;
-  } kModes[] = {{"auto", TerminalMode::Auto},
-                {"sixel", TerminalMode::Sixel},
-                {"kitty", TerminalMode::Kitty},
-                {"braille", TerminalMode::Braille},
-                {"blocks", TerminalMode::Blocks}};
-  for (const auto& known : kModes) {
-    if (text == known.name) {
-      mode = known.mode;
-      return true;
-    }
-  }
-  return false;
-}
 
 // Applies one option that takes a value.
 bool ApplyValue(std::string_view name, std::string_view value, Options& options,
@@ -264,12 +102,6 @@ bool* Flag(std::string_view name, Options& options) {
   return nullptr;
 }
 
-// In frame order, and in the order given within a frame.
-void SortKeys(std::vector<ScriptedKey>& keys) {
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
-}
-
 // The options of a command line, or of a saved run's line (`saved`), which
 // may hold only what --save-run writes.
 bool ParseWords(const std::vector<std::string_view>& words, Options& options, bool saved,
@@ -342,28 +174,6 @@ bool ApplyEnvironment(const char* xscreensaverWindow, Options& options, std::str
   if (options.fps == 0 && (windowGiven || settings.screensaver)) {
     options.fps = kUnattendedFps;
   }
-  return true;
-}
-
-bool ParseKeyList(std::string_view text, std::vector<ScriptedKey>& keys, std::string& error) {
-  keys.clear();
-  while (!text.empty()) {
-    size_t comma = text.find(',');
-    ScriptedKey key{};
-    if (!ParseKeyItem(text.substr(0, comma), key, error)) {
-      return false;
-    }
-    keys.push_back(key);
-    if (comma == std::string_view::npos) {
-      break;
-    }
-    text.remove_prefix(comma + 1);
-    if (text.empty()) {
-      error = "--keys: expected an item after the last ','";
-      return false;
-    }
-  }
-  SortKeys(keys);
   return true;
 }
 

@@ -1,0 +1,126 @@
+#include "driver/option_values.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "driver/options.h"
+
+namespace {
+
+// The value of `text` among `names`, each a name and what it stands for.
+template <typename Value, size_t N>
+bool ParseName(std::string_view text, const std::pair<std::string_view, Value> (&names)[N],
+               Value& value) {
+  for (const auto& [name, meaning] : names) {
+    if (text == name) {
+      value = meaning;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string Printable(std::string_view text) {
+  std::string shown;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      shown.push_back(static_cast<char>(c));
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      shown += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+    }
+  }
+  return shown;
+}
+
+bool ParseKeyItem(std::string_view item, ScriptedKey& key, std::string& error) {
+  auto fail = [&](const std::string& what) {
+    error = "--keys: bad item '" + Printable(item) + "': " + what;
+    return false;
+  };
+  size_t colon = item.find(':');
+  if (colon == std::string_view::npos) {
+    return fail("expected FRAME:KEY");
+  }
+  if (!ParseNumber<int64_t>(item.substr(0, colon), 1, kMaxFrame, key.frame)) {
+    return fail("FRAME must be a whole number from 1 to 9223372036854775807");
+  }
+  std::string_view name = item.substr(colon + 1);
+  if (name.size() == 1) {
+    key.code = static_cast<uint8_t>(name.front());
+  } else if (name == "Esc") {
+    key.code = 27;
+  } else if (name.size() > 1 && name.front() == '#' &&
+             ParseNumber<uint8_t>(name.substr(1), 0, 255, key.code)) {
+  } else {
+    return fail("KEY must be one character, Esc, or #N with N from 0 to 255");
+  }
+  return true;
+}
+
+void SortKeys(std::vector<ScriptedKey>& keys) {
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
+}
+
+bool ParseWindowId(std::string_view text, unsigned long& id) {
+  int base = 10;
+  if (text.starts_with("0x") || text.starts_with("0X")) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  if (text.empty()) {
+    return false;
+  }
+  auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), id, base);
+  return status == std::errc() && end == text.data() + text.size() && id != 0 &&
+         id <= std::numeric_limits<uint32_t>::max();
+}
+
+bool ParseDisplay(std::string_view text, DisplayKind& kind) {
+  static constexpr std::pair<std::string_view, DisplayKind> kNames[] = {
+      {"auto", DisplayKind::Auto},
+      {"headless", DisplayKind::Headless},
+      {"window", DisplayKind::Window},
+      {"terminal", DisplayKind::Terminal}};
+  return ParseName(text, kNames, kind);
+}
+
+bool ParseScale(std::string_view text, WindowScale& scale) {
+  static constexpr std::pair<std::string_view, WindowScale> kNames[] = {
+      {"integer", WindowScale::Integer}, {"fit", WindowScale::Fit}};
+  return ParseName(text, kNames, scale);
+}
+
+bool ParseTerminalMode(std::string_view text, TerminalMode& mode) {
+  static constexpr std::pair<std::string_view, TerminalMode> kNames[] = {
+      {"auto", TerminalMode::Auto},       {"sixel", TerminalMode::Sixel},
+      {"kitty", TerminalMode::Kitty},     {"braille", TerminalMode::Braille},
+      {"blocks", TerminalMode::Blocks}};
+  return ParseName(text, kNames, mode);
+}
+
+bool ParseKeyList(std::string_view text, std::vector<ScriptedKey>& keys, std::string& error) {
+  keys.clear();
+  while (!text.empty()) {
+    size_t comma = text.find(',');
+    ScriptedKey key{};
+    if (!ParseKeyItem(text.substr(0, comma), key, error)) {
+      return false;
+    }
+    keys.push_back(key);
+    if (comma == std::string_view::npos) {
+      break;
+    }
+    text.remove_prefix(comma + 1);
+    if (text.empty()) {
+      error = "--keys: expected an item after the last ','";
+      return false;
+    }
+  }
+  SortKeys(keys);
+  return true;
+}

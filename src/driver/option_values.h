@@ -1,0 +1,48 @@
+#pragma once
+// The values the command line takes, each read on its own: numbers, key
+// lists, window ids and the names of displays, scales and terminal modes.
+// Every reader returns false on a value it does not take, leaving the
+// message to the caller, which knows the option's name.
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+inline constexpr int64_t kMaxFrame = std::numeric_limits<int64_t>::max();
+
+// An argument as it can stand in a one-line message: control characters and
+// bytes outside ASCII are shown as \xNN, so a message stays one line.
+std::string Printable(std::string_view text);
+
+// A whole number from `low` to `high`, digits only (no sign, no blanks).
+template <typename Number>
+bool ParseNumber(std::string_view text, Number low, Number high, Number& value) {
+  if (text.empty() || text.front() == '+' || text.front() == '-') {
+    return false;
+  }
+  uint64_t parsed = 0;
+  auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (status != std::errc() || end != text.data() + text.size() || parsed < uint64_t(low) ||
+      parsed > uint64_t(high)) {
+    return false;
+  }
+  value = static_cast<Number>(parsed);
+  return true;
+}
+
+// One FRAME:KEY item of a key list; false with `error` set.
+bool ParseKeyItem(std::string_view item, ScriptedKey& key, std::string& error);
+
+// Puts keys in frame order, keeping the order given within a frame.
+void SortKeys(std::vector<ScriptedKey>& keys);
+
+// A window id as X tools print it: decimal, or hex after 0x.
+bool ParseWindowId(std::string_view text, unsigned long& id);
+
+bool ParseDisplay(std::string_view text, DisplayKind& kind);
+bool ParseScale(std::string_view text, WindowScale& scale);
+bool ParseTerminalMode(std::string_view text, TerminalMode& mode);
