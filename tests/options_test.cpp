@@ -137,8 +137,9 @@ TEST(Options, ASavedRunJoinsTheCommandLine) {
        {{2, 'u'}, {5, 's'}, {5, 'x'}}},
       {{"--seed", "3"}, "--seed 7 --frames 9", "--seed is given both", 0, 0, {}},
       {{"--frames", "3"}, "--seed 7 --frames 9", "--frames is given both", 0, 0, {}},
-      {{}, "--seed 7 --display headless", "only --seed, --frames and --keys", 0, 0, {}},
-      {{}, "--seed 7 --replay other.txt", "only --seed, --frames and --keys", 0, 0, {}},
+      {{"--effects", "s"}, "--seed 7 --frames 9 --effects=u", "--effects is given both", 0, 0, {}},
+      {{}, "--seed 7 --display headless", "only --seed, --frames, --keys and --effects", 0, 0, {}},
+      {{}, "--seed 7 --replay other.txt", "only --seed, --frames, --keys and --effects", 0, 0, {}},
       {{}, "--seed 7 --frames", "--frames: missing value", 0, 0, {}},
       {{}, "--seed 7 --keys 0:s", "--keys: bad item '0:s'", 0, 0, {}},
   };
@@ -282,25 +283,112 @@ TEST(Options, ABadEnvironmentWindowIsRefusedByName) {
 
 // xscreensaver's settings program builds the command line from the hack's
 // settings file: each setting's option, at each end of its range, must be
-// one the program takes.
+// one the program takes, and the check boxes must give the effects they
+// are named for, alone and all together.
 TEST(Options, TheXScreenSaverSettingsGiveOptionsTheProgramTakes) {
   std::ifstream file(PROJECT_DATA_DIR "/xscreensaver/particles.xml");
   std::stringstream text;
   text << file.rdbuf();
   std::string xml = text.str();
   ASSERT_NE(xml.find("<screensaver name=\"particles\""), std::string::npos);
+  auto parses = [](const std::vector<std::string>& words, Options& options) {
+    std::vector<const char*> argv = {"particles"};
+    for (const std::string& word : words) {
+      argv.push_back(word.c_str());
+    }
+    std::string error;
+    bool ok = ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+    EXPECT_TRUE(ok) << words[0] << ": " << error;
+    return ok;
+  };
   std::regex number("<number[^>]*arg=\"([^\"]*)\"[^>]*low=\"([0-9]+)\"[^>]*high=\"([0-9]+)\"");
-  int settings = 0;
-  for (std::sregex_iterator it(xml.begin(), xml.end(), number), end; it != end; ++it, ++settings) {
+  std::vector<std::string> numbers;
+  for (std::sregex_iterator it(xml.begin(), xml.end(), number), end; it != end; ++it) {
     std::string arg = (*it)[1];
+    numbers.push_back(arg.substr(0, arg.find(' ')));
+    EXPECT_EQ(arg.substr(arg.find(' ')), " %");
     for (std::string value : {(*it)[2].str(), (*it)[3].str()}) {
-      std::string option = arg.substr(0, arg.find(' '));
-      const char* argv[] = {"particles", option.c_str(), value.c_str()};
       Options options;
-      std::string error;
-      EXPECT_EQ(arg.substr(arg.find(' ')), " %");
-      EXPECT_TRUE(ParseOptions(3, argv, options, error)) << arg << " " << value << ": " << error;
+      parses({numbers.back(), value}, options);
     }
   }
-  EXPECT_EQ(settings, 2) << "the settings are --fps and --seed";
+  EXPECT_EQ(numbers, (std::vector<std::string>{"--fps"}));
+  // The seed is typed: any seed the program takes goes through as typed.
+  std::regex field("<string[^>]*arg=\"([^\"]*) %\"");
+  std::smatch seed;
+  ASSERT_TRUE(std::regex_search(xml, seed, field));
+  EXPECT_EQ(seed[1], "--seed");
+  for (std::string value : {"0", "7", "100000000", "4294967295"}) {
+    Options options;
+    parses({seed[1], value}, options);
+    EXPECT_EQ(std::to_string(options.seed), value);
+  }
+  // Every box is ticked by default, and an unticked one switches its effect off.
+  std::regex box("<boolean id=\"([a-z]+)\"[^>]*arg-unset=\"([^\"]*)\"");
+  std::vector<std::string> unticked;
+  const std::pair<std::string, bool StartEffects::*> kBoxes[] = {
+      {"snow", &StartEffects::snow},
+      {"fireworks", &StartEffects::fireworks},
+      {"fountains", &StartEffects::fountains},
+      {"swirl", &StartEffects::swirl}};
+  for (std::sregex_iterator it(xml.begin(), xml.end(), box), end; it != end; ++it) {
+    ASSERT_LT(unticked.size(), std::size(kBoxes));
+    EXPECT_EQ((*it)[1], kBoxes[unticked.size()].first);
+    unticked.push_back((*it)[2]);
+    Options options;
+    parses({unticked.back()}, options);
+    StartEffects alone;
+    alone.*kBoxes[unticked.size() - 1].second = false;
+    EXPECT_EQ(options.effects, alone) << unticked.back();
+  }
+  EXPECT_EQ(unticked.size(), std::size(kBoxes));
+  Options none;
+  parses(unticked, none);
+  EXPECT_EQ(none.effects, (StartEffects{false, false, false, false}));
+}
+
+TEST(Options, EffectsNameThoseThatStartOnOrWithADashThoseThatStartOff) {
+  struct Case {
+    std::vector<const char*> values;  // one --effects option each
+    StartEffects effects;
+  };
+  const Case cases[] = {
+      {{"sfua"}, {true, true, true, true}},
+      {{"su"}, {true, false, true, false}},
+      {{"as"}, {true, false, false, true}},
+      {{"-a"}, {true, true, true, false}},
+      {{"-sfua"}, {false, false, false, false}},
+      {{"-s", "-u"}, {false, true, false, true}},
+      {{"f", "sa"}, {true, false, false, true}},
+      {{"sf", "-f"}, {true, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words;
+    for (const char* value : c.values) {
+      words.push_back(std::string("--effects=") + value);
+    }
+    std::vector<const char*> argv = {"particles"};
+    for (const std::string& word : words) {
+      argv.push_back(word.c_str());
+    }
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+    EXPECT_TRUE(options.effectsGiven);
+    EXPECT_EQ(options.effects, c.effects) << words[0];
+    bool none = c.effects == StartEffects{false, false, false, false};
+    EXPECT_EQ(EffectLetters(c.effects).starts_with('-'), none);
+    StartEffects back;
+    ASSERT_TRUE(ApplyEffectLetters(EffectLetters(c.effects), back));
+    EXPECT_EQ(back, c.effects) << EffectLetters(c.effects);
+  }
+  for (const char* value : {"", "-", "x", "S", "ss", "sfuas", "s,f", "s f", "--", "-sx"}) {
+    const char* argv[] = {"particles", "--effects", value};
+    Options options;
+    std::string error;
+    EXPECT_FALSE(ParseOptions(3, argv, options, error)) << value;
+    EXPECT_EQ(error.rfind("--effects: expected", 0), 0u) << error;
+    EXPECT_NE(error.find(std::string("got '") + value + "'"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
 }

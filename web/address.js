@@ -3,7 +3,7 @@
 
 export const kDefaultPace = 60;  // the program's own default on the page
 // The address parameters: each is the command-line option of its name.
-export const kParameters = ['seed', 'fps', 'frames', 'keys'];
+export const kParameters = ['seed', 'fps', 'frames', 'keys', 'effects'];
 
 // The program's argv from the query string. fps=0 asks for no pace,
 // which the command line spells by leaving --fps out.
@@ -19,7 +19,11 @@ export function argumentsFromQuery(search) {
       pace = 0;
       continue;
     }
-    args.push(`--${name}`, value);
+    if (name === 'effects') {
+      args.push(`--effects=${value}`);  // one word: the value may begin with '-'
+    } else {
+      args.push(`--${name}`, value);
+    }
     if (name === 'fps') pace = Number(value);
   }
   return {args, pace};
@@ -42,7 +46,8 @@ function encodeKeyList(keys) {
 }
 
 // The current run as a query: its seed, the keys read so far with their
-// frames, and its frame limit and pace where they are not the defaults.
+// frames, and its frame limit, pace and starting effects where they are
+// not the defaults.
 export function shareQuery(program) {
   const keysRead = program._particles_keys_read();
   if (keysRead === 0) return null;
@@ -51,6 +56,8 @@ export function shareQuery(program) {
   if (keys !== '') parts.push(`keys=${encodeKeyList(keys)}`);
   const limit = program._particles_frame_limit();
   if (limit > 0) parts.push(`frames=${limit}`);
+  const effects = program.UTF8ToString(program._particles_start_effects());
+  if (effects !== 'sfua') parts.push(`effects=${effects}`);
   const pace = program._particles_pace();
   if (pace !== kDefaultPace) parts.push(`fps=${pace}`);
   return parts.join('&');

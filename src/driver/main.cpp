@@ -47,6 +47,7 @@ void ApplyOptions(const Options& options, Platform& platform) {
   platform.displaySettings = options.displaySettings;
   platform.seedGiven = options.seedGiven;
   platform.seed = options.seed;
+  platform.startEffects = options.effects;
   platform.frameLimit = options.frames;
   platform.script = options.keys;
   platform.pace = options.fps;

@@ -167,6 +167,7 @@ void ApplyOptions(const Options& options, Platform& platform) {
   platform.displayRequest = DisplayKind::Window;
   platform.seedGiven = options.seedGiven;
   platform.seed = options.seed;
+  platform.startEffects = options.effects;
   platform.frameLimit = options.frames;
   platform.script = options.keys;
   platform.pace = 0;
@@ -216,6 +217,12 @@ EMSCRIPTEN_KEEPALIVE int particles_switches() {
   const State& s = *session.state;
   return (s.snowOn ? 1 : 0) | (s.fireworksOn ? 2 : 0) | (s.fountainsOn ? 4 : 0) |
          (s.swirlOn ? 8 : 0);
+}
+
+// The effects the run started with, as --effects spells them.
+EMSCRIPTEN_KEEPALIVE const char* particles_start_effects() {
+  session.shared = EffectLetters(session.options.effects);
+  return session.shared.c_str();
 }
 
 // The seed used, given or taken from the time of day.

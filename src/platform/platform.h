@@ -9,6 +9,7 @@
 #include "platform/random.h"
 #include "platform/rounding.h"
 #include "platform/screen.h"
+#include "platform/start_effects.h"
 #include "platform/ticks.h"
 
 // A key the command line puts into the buffer before the poll of a frame.
@@ -39,6 +40,7 @@ struct Platform {
   Heap heap;
   bool seedGiven = false;  // the seed comes from the command line
   uint32_t seed = 0;       // the seed given, then the seed used
+  StartEffects startEffects;
 
   DisplayKind displayRequest = DisplayKind::Auto;
   DisplaySettings displaySettings;

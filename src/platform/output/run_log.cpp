@@ -27,8 +27,13 @@ void AppendKey(std::string& line, const ScriptedKey& key) {
 
 }  // namespace
 
-std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey>& keys) {
+std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey>& keys,
+                    const StartEffects& effects) {
   std::string line = "--seed " + std::to_string(seed) + " --frames " + std::to_string(frames);
+  if (effects != StartEffects{}) {
+    // One word with '=', since the value may begin with '-'.
+    line += " --effects=" + EffectLetters(effects);
+  }
   size_t listStart = 0;
   for (size_t i = 0; i < keys.size(); ++i) {
     if (i == 0 || line.size() - listStart > kMaxListLength) {
@@ -80,13 +85,13 @@ void RunLog::KeyRead(int64_t frame, uint8_t code) {
   keys_.push_back({frame, code});
 }
 
-bool RunLog::Save(const std::string& path, uint32_t seed, int64_t frames,
-                  std::string& error) const {
+bool RunLog::Save(const std::string& path, uint32_t seed, const StartEffects& effects,
+                  int64_t frames, std::string& error) const {
   if (overflowed_) {
     error = path + ": the run read more than " + std::to_string(kMaxKeys) + " keys, too many to save";
     return false;
   }
-  std::string line = RunLine(seed, frames, keys_);
+  std::string line = RunLine(seed, frames, keys_, effects);
   OutputFile file;
   if (!file.Begin(path, error)) {
     return false;

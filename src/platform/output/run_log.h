@@ -6,7 +6,8 @@
 #include "platform/platform.h"
 
 // The keys a run read, saved at its end as one line of options that
-// replays it exactly: "--seed S --frames N --keys LIST".
+// replays it exactly: "--seed S --frames N --keys LIST", with
+// "--effects=LETTERS" where not all effects started on.
 //
 // A key read in frame F is replayed by the item F:KEY: the scripted keys
 // of frame F enter the buffer just before that frame's keyboard poll, and
@@ -26,7 +27,8 @@ class RunLog {
   void Open();
   void KeyRead(int64_t frame, uint8_t code);
   // Writes the line to `path`, whole or not at all; false with `error`.
-  bool Save(const std::string& path, uint32_t seed, int64_t frames, std::string& error) const;
+  bool Save(const std::string& path, uint32_t seed, const StartEffects& effects, int64_t frames,
+            std::string& error) const;
 
  private:
   std::vector<ScriptedKey> keys_;
@@ -37,7 +39,8 @@ class RunLog {
 // --keys options when long, since Linux refuses any single argument over
 // 128 KiB; keys that are not letters or digits are written #N, so the line
 // survives the shell's word splitting and globbing in `$(cat FILE)`.
-std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey>& keys);
+std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey>& keys,
+                    const StartEffects& effects = {});
 
 // Reads a saved run's file back (for --replay), whatever its length: the
 // shell's `$(cat FILE)` fails once a line passes the kernel's limit on

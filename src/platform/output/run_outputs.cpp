@@ -69,7 +69,7 @@ bool RunOutputs::Finish(const Platform& platform, int64_t frames,
     errors.push_back(error);
   }
   if (open_ && !request_.saveRunPath.empty() &&
-      !log_.Save(request_.saveRunPath, platform.seed, frames, error)) {
+      !log_.Save(request_.saveRunPath, platform.seed, platform.startEffects, frames, error)) {
     errors.push_back(error);
   }
   recorder_.reset();
