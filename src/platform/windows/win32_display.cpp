@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/display.h"
-#include "platform/window/link.h"
+#include "platform/window/window_link.h"
 #include "platform/windows/win32_window.h"
 
 namespace {

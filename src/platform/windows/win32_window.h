@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/display.h"
-#include "platform/window/link.h"
+#include "platform/window/window_link.h"
 #include "platform/windows/win32_picture.h"
 
 // The window's side of the Win32 display, on the window's own thread:
