@@ -1,0 +1,55 @@
+# The Windows build: particles.exe, the engine on the Windows platform layer
+# (src/platform/windows/), with the headless display and the output files.
+# Debian has no libpng or giflib for MinGW-w64: the PNG is written with
+# zlib (libz-mingw-w64-dev) alone, the GIF with the few giflib calls the
+# recorder makes, written the way giflib writes them.
+set(ZLIB_USE_STATIC_LIBS ON)  # libz.a, not the DLL's import library
+find_package(ZLIB REQUIRED)
+
+# The services whose Windows form replaces the POSIX one.
+list(REMOVE_ITEM ENGINE_SOURCES
+  src/platform/console.cpp
+  src/platform/graphical_session.cpp
+  src/platform/signals.cpp
+)
+set(WINDOWS_DIR src/platform/windows)
+list(APPEND ENGINE_SOURCES
+  ${WINDOWS_DIR}/windows_console.cpp
+  ${WINDOWS_DIR}/windows_graphical_session.cpp
+  ${WINDOWS_DIR}/windows_signals.cpp
+  ${WINDOWS_DIR}/windows_text.cpp
+)
+set(DEVICE_SOURCES
+  src/platform/output/gif_frame_encoder.cpp
+  src/platform/output/gif_lib_subset/gif_lib_subset.cpp
+  src/platform/output/gif_lzw.cpp
+  src/platform/output/gif_recorder.cpp
+  src/platform/output/palette.cpp
+  src/platform/output/png_file_zlib.cpp
+  src/platform/output/progress.cpp
+  src/platform/output/run_log.cpp
+  src/platform/output/run_outputs.cpp
+  ${WINDOWS_DIR}/windows_open_file.cpp
+  ${WINDOWS_DIR}/windows_output_file.cpp
+  ${WINDOWS_DIR}/windows_output_target.cpp
+  ${WINDOWS_DIR}/windows_terminal_absent.cpp
+)
+# The window display: the Win32 window once it is built in, else the
+# stand-in that does not open.
+set(WINDOWS_WINDOW_SOURCES ${WINDOWS_DIR}/windows_window_stub.cpp)
+list(APPEND DEVICE_SOURCES ${WINDOWS_WINDOW_SOURCES})
+
+list(TRANSFORM ENGINE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
+list(TRANSFORM DEVICE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
+
+add_library(particles_core STATIC ${ENGINE_SOURCES} ${DEVICE_SOURCES})
+target_include_directories(particles_core PUBLIC ${PROJECT_SOURCE_DIR}/src
+  PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/output/gif_lib_subset)
+# Unicode: every Windows call takes UTF-16 (the W forms).
+target_compile_definitions(particles_core PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+                                                 _WIN32_WINNT=0x0601)
+target_link_libraries(particles_core PUBLIC ZLIB::ZLIB shell32)
+
+add_executable(particles src/driver/main.cpp ${WINDOWS_DIR}/windows_main.cpp)
+target_link_libraries(particles PRIVATE particles_core)
+set_target_properties(particles PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
