@@ -1,6 +1,7 @@
 particles_test(engine_test
   platform_test.cpp
   tables_test.cpp
+  sine_cosine_test.cpp
   snow_test.cpp
   fireworks_test.cpp
   fountain_test.cpp

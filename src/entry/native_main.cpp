@@ -1,5 +1,6 @@
-// The entry: reads the command line, runs the animation until Esc (or the
-// end the command line asks for), and reports the frame rate.
+// The program: reads the command line, runs the animation until Esc (or
+// the end the command line asks for), and reports the frame rate. The
+// entries of each system (posix_main.cpp, platform/windows/) call it.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 
 #include "entry/options.h"
 #include "driver/program.h"
+#include "driver/run_program.h"
+#include "platform/console.h"
 #include "platform/output/output_file.h"
 #include "platform/output/png_file.h"
 #include "platform/output/run_log.h"
@@ -23,7 +26,9 @@ namespace {
 constexpr int kStatusBadArguments = 2;
 constexpr int kStatusOutputFailed = 3;
 
-void Complain(const std::string& message) { std::fprintf(stderr, "particles: %s\n", message.c_str()); }
+void Complain(const std::string& message) {
+  ConsoleWriteText(stderr, ("particles: " + message + "\n").c_str());
+}
 
 // A full disk or a closed pipe behind standard output is a failure like
 // any other file's, not a success with the report lost.
@@ -34,7 +39,7 @@ void ComplainOfStandardOutput() {
 
 // The help and the version line, checked as the report is.
 int Print(const char* text) {
-  std::fputs(text, stdout);
+  ConsoleWriteText(stdout, text);
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     ComplainOfStandardOutput();
     return kStatusOutputFailed;
@@ -130,7 +135,7 @@ int EndRun(State& s, StopReason reason, const Options& options, RunOutputs& outp
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunProgram(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error) ||

@@ -4,6 +4,7 @@
 // settings the user chose in its dialog, kept in the registry. It writes
 // nothing: nobody reads a screensaver's output.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <memory>
 #include <string>

@@ -43,6 +43,10 @@ class DisplayDevice {
   virtual void Update(const Screen& screen, KeyBuffer& keys, DeviceEvents& events) = 0;
 };
 
+// Whether a window could be opened at all, which decides the automatic
+// choice: on Linux, an X11 or Wayland session (DISPLAY or WAYLAND_DISPLAY).
+bool GraphicalSessionPresent();
+
 // Each factory opens its device, or returns null with `why` set.
 std::unique_ptr<DisplayDevice> OpenHeadlessDisplay(std::string& why);
 std::unique_ptr<DisplayDevice> OpenWindowDisplay(const DisplaySettings& settings, std::string& why);

@@ -18,12 +18,6 @@ void SeedRandomGenerator(Platform& platform) {
 
 namespace {
 
-bool GraphicalSessionPresent() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
 std::unique_ptr<DisplayDevice> OpenAutomatic(const DisplaySettings& settings, std::string& why) {
   std::string windowWhy = "no graphical session (DISPLAY and WAYLAND_DISPLAY are unset)";
   if (GraphicalSessionPresent()) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/open_file.h"
 #include "platform/output/output_file.h"
 
 namespace {
@@ -49,7 +50,7 @@ std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey
 }
 
 bool ReadRunLine(const std::string& path, std::string& text, std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FILE* file = OpenFile(path, "rb");
   if (file == nullptr) {
     error = path + ": " + std::strerror(errno);
     return false;

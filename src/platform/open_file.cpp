@@ -1,0 +1,3 @@
+#include "platform/open_file.h"
+
+FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
