@@ -52,6 +52,6 @@ target_compile_definitions(particles_core PUBLIC UNICODE _UNICODE WIN32_LEAN_AND
                                                  _WIN32_WINNT=0x0601)
 target_link_libraries(particles_core PUBLIC ZLIB::ZLIB shell32 winmm)
 
-add_executable(particles src/driver/main.cpp ${WINDOWS_DIR}/windows_main.cpp)
+add_executable(particles src/entry/native_main.cpp ${WINDOWS_DIR}/windows_main.cpp)
 target_link_libraries(particles PRIVATE particles_core)
 set_target_properties(particles PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -1,6 +1,6 @@
 #include "model/tables.h"
 
-#include "driver/state.h"
+#include "model/state.h"
 #include "platform/sine_cosine.h"
 
 namespace {

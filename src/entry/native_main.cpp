@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "driver/options.h"
+#include "entry/options.h"
 #include "driver/program.h"
-#include "driver/run_program.h"
+#include "entry/run_program.h"
 #include "platform/console.h"
 #include "platform/output/output_file.h"
 #include "platform/output/png_file.h"
