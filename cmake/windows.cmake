@@ -10,10 +10,12 @@ find_package(ZLIB REQUIRED)
 list(REMOVE_ITEM ENGINE_SOURCES
   src/platform/console.cpp
   src/platform/graphical_session.cpp
+  src/platform/monotonic_clock.cpp
   src/platform/signals.cpp
 )
 set(WINDOWS_DIR src/platform/windows)
 list(APPEND ENGINE_SOURCES
+  ${WINDOWS_DIR}/windows_clock.cpp
   ${WINDOWS_DIR}/windows_console.cpp
   ${WINDOWS_DIR}/windows_graphical_session.cpp
   ${WINDOWS_DIR}/windows_signals.cpp
@@ -55,7 +57,7 @@ target_include_directories(particles_core PUBLIC ${PROJECT_SOURCE_DIR}/src
 # Unicode: every Windows call takes UTF-16 (the W forms).
 target_compile_definitions(particles_core PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
                                                  _WIN32_WINNT=0x0601)
-target_link_libraries(particles_core PUBLIC ZLIB::ZLIB shell32 gdi32 user32)
+target_link_libraries(particles_core PUBLIC ZLIB::ZLIB shell32 winmm gdi32 user32)
 
 # A GUI program (WIN32), so that no console window flashes up when it is
 # started from Explorer; started from a console it writes there

@@ -13,7 +13,7 @@
 
 #include "entry/options.h"
 #include "driver/program.h"
-#include "driver/run_program.h"
+#include "entry/run_program.h"
 #include "platform/console.h"
 #include "platform/output/output_file.h"
 #include "platform/output/png_file.h"

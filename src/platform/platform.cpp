@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "platform/signals.h"
 
@@ -91,15 +90,6 @@ uint8_t ReadKey(Platform& platform, int64_t frame) {
 
 namespace {
 
-void SleepUntil(uint64_t due) {
-  timespec until{static_cast<time_t>(due / 1000000000u), static_cast<long>(due % 1000000000u)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
-    if (PendingStopSignal() != 0) {
-      return;
-    }
-  }
-}
-
 // Holds the loop to `pace` frames a second. After a stall (the machine
 // slept, the process was stopped) the schedule starts afresh from now
 // instead of racing to catch up.
@@ -110,7 +100,7 @@ void Pace(Platform& platform) {
     platform.nextFrameDue = now + period;
     return;
   }
-  SleepUntil(platform.nextFrameDue);
+  SleepUntil(platform.ticks, platform.nextFrameDue);
   platform.nextFrameDue += period;
 }
 

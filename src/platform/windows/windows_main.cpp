@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_program.h"
+#include "entry/run_program.h"
 #include "platform/windows/win32_console_attach.h"
 #include "platform/windows/windows_text.h"
 
