@@ -79,3 +79,9 @@ target_link_libraries(particles_screensaver PRIVATE particles_core advapi32)
 target_link_options(particles_screensaver PRIVATE -municode)
 set_target_properties(particles_screensaver PROPERTIES
   OUTPUT_NAME particles SUFFIX .scr RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# A helper of the tests under Wine (tests/windows/preview_host.cpp): a
+# window of its own to host the screensaver's preview.
+add_executable(preview_host tests/windows/preview_host.cpp)
+target_link_libraries(preview_host PRIVATE particles_core)
+set_target_properties(preview_host PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -18,34 +18,6 @@ std::string Hex(XWindow window) {
   return text.str();
 }
 
-// The shrunk picture stands for this screen: each lit screen pixel shows
-// lit in the drawn pixel whose block holds it, and each drawn pixel shows
-// the colour of a pixel in its block (black only where the block is).
-bool ShrunkFrom(const XSession::Picture& picture, const PictureRect& place, const Screen& screen) {
-  for (int dy = 0; dy < place.height; ++dy) {
-    for (int dx = 0; dx < place.width; ++dx) {
-      int x0 = dx * kScreenWidth / place.width;
-      int x1 = std::max(x0 + 1, (dx + 1) * kScreenWidth / place.width);
-      int y0 = dy * kScreenHeight / place.height;
-      int y1 = std::max(y0 + 1, (dy + 1) * kScreenHeight / place.height);
-      uint32_t drawn = picture.At(place.x + dx, place.y + dy);
-      bool anyLit = false;
-      bool colourFound = false;
-      for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-          uint8_t index = screen.pixels[y][x] & 0x0F;
-          anyLit = anyLit || index != 0;
-          colourFound = colourFound || (index != 0 && kPaletteRgb[index] == drawn);
-        }
-      }
-      if (anyLit ? !colourFound : drawn != 0) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
 TEST_F(WindowTest, PreviewWindowKeepsEveryLitPixelAndFollowsItsSize) {
   XWindow given = x_->MakeWindow(320, 240);
   program_ = std::make_unique<WindowProgram>(

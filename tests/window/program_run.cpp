@@ -12,7 +12,15 @@
 
 #include "run_program.h"
 
-WindowProgram::WindowProgram(const std::string& display, const std::vector<std::string>& args) {
+WindowProgram::WindowProgram(const std::string& display, const std::vector<std::string>& args)
+    : WindowProgram(display, [&] {
+        std::vector<std::string> command{PARTICLES_BINARY};
+        command.insert(command.end(), args.begin(), args.end());
+        return command;
+      }(), {}) {}
+
+WindowProgram::WindowProgram(const std::string& display, const std::vector<std::string>& command,
+                             const std::vector<std::string>& environment) {
   outPath_ = "/tmp/window_out.XXXXXX";
   errPath_ = "/tmp/window_err.XXXXXX";
   int out = mkstemp(outPath_.data());
@@ -20,9 +28,9 @@ WindowProgram::WindowProgram(const std::string& display, const std::vector<std::
   // Everything the child needs is made before the fork: the test process
   // has other threads, and only async-signal-safe calls may follow it.
   std::string displaySetting = "DISPLAY=" + display;
-  std::vector<char*> argv{const_cast<char*>(PARTICLES_BINARY)};
-  for (const std::string& arg : args) {
-    argv.push_back(const_cast<char*>(arg.c_str()));
+  std::vector<char*> argv;
+  for (const std::string& word : command) {
+    argv.push_back(const_cast<char*>(word.c_str()));
   }
   argv.push_back(nullptr);
   std::vector<char*> env;
@@ -32,6 +40,9 @@ WindowProgram::WindowProgram(const std::string& display, const std::vector<std::
     }
   }
   env.push_back(displaySetting.data());
+  for (const std::string& setting : environment) {
+    env.push_back(const_cast<char*>(setting.c_str()));
+  }
   env.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {

@@ -17,12 +17,19 @@ class WindowProgram {
   };
 
   WindowProgram(const std::string& display, const std::vector<std::string>& args);
+  // Another command (its program and arguments), with `environment`
+  // (NAME=VALUE) added to the test's: the Windows build under Wine.
+  WindowProgram(const std::string& display, const std::vector<std::string>& command,
+                const std::vector<std::string>& environment);
   ~WindowProgram();
   WindowProgram(const WindowProgram&) = delete;
   WindowProgram& operator=(const WindowProgram&) = delete;
 
   pid_t Pid() const { return pid_; }
   bool Running();
+
+  // Where its standard output goes, to read while it runs.
+  const std::string& OutputPath() const { return outPath_; }
 
   // The resident memory now, from /proc, in KiB.
   long ResidentKiB() const;

@@ -17,7 +17,7 @@ bool XvfbServer::Installed() {
   return OnPath("Xvfb");
 }
 
-bool XvfbServer::Start(std::string& error) {
+bool XvfbServer::Start(std::string& error, const char* size) {
   int ready[2];
   if (pipe(ready) != 0) {
     error = "no pipe";
@@ -32,7 +32,7 @@ bool XvfbServer::Start(std::string& error) {
     dup2(quiet, 0);
     dup2(quiet, 1);
     dup2(quiet, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size,
            "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -15,9 +15,9 @@ class XvfbServer {
   // True when an Xvfb binary is on the PATH.
   static bool Installed();
 
-  // Starts the server with one 1920 x 1200 screen and waits until it takes
-  // connections; false with `error` set.
-  bool Start(std::string& error);
+  // Starts the server with one screen of `size` (WIDTHxHEIGHTxDEPTH) and
+  // waits until it takes connections; false with `error` set.
+  bool Start(std::string& error, const char* size = "1920x1200x24");
 
   // ":N", for DISPLAY.
   const std::string& Name() const { return name_; }
