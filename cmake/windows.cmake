@@ -69,15 +69,15 @@ set_target_properties(particles PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINA
 # The screensaver, particles.scr: the same engine and window, its own
 # small entry for the arguments Windows gives, its settings dialog and
 # the registry.
-add_executable(particles_screensaver WIN32
+add_executable(particles_scr WIN32
   src/entry/windows_screensaver_main.cpp
   ${WINDOWS_DIR}/win32_registry.cpp
   ${WINDOWS_DIR}/win32_screensaver_args.cpp
   ${WINDOWS_DIR}/win32_settings_dialog.cpp
 )
-target_link_libraries(particles_screensaver PRIVATE particles_core advapi32)
-target_link_options(particles_screensaver PRIVATE -municode)
-set_target_properties(particles_screensaver PROPERTIES
+target_link_libraries(particles_scr PRIVATE particles_core advapi32)
+target_link_options(particles_scr PRIVATE -municode)
+set_target_properties(particles_scr PROPERTIES
   OUTPUT_NAME particles SUFFIX .scr RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # A helper of the tests under Wine (tests/windows/preview_host.cpp): a
