@@ -137,7 +137,7 @@ TEST(Options, ASavedRunJoinsTheCommandLine) {
        {{2, 'u'}, {5, 's'}, {5, 'x'}}},
       {{"--seed", "3"}, "--seed 7 --frames 9", "--seed is given both", 0, 0, {}},
       {{"--frames", "3"}, "--seed 7 --frames 9", "--frames is given both", 0, 0, {}},
-      {{"--effects", "s"}, "--seed 7 --frames 9 --effects=u", "--effects is given both", 0, 0, {}},
+      {{"--effects", "s"}, "--seed 7 --frames 9 --effects u", "--effects is given both", 0, 0, {}},
       {{}, "--seed 7 --display headless", "only --seed, --frames, --keys and --effects", 0, 0, {}},
       {{}, "--seed 7 --replay other.txt", "only --seed, --frames, --keys and --effects", 0, 0, {}},
       {{}, "--seed 7 --frames", "--frames: missing value", 0, 0, {}},
@@ -324,7 +324,7 @@ TEST(Options, TheXScreenSaverSettingsGiveOptionsTheProgramTakes) {
     EXPECT_EQ(std::to_string(options.seed), value);
   }
   // Every box is ticked by default, and an unticked one switches its effect off.
-  std::regex box("<boolean id=\"([a-z]+)\"[^>]*arg-unset=\"([^\"]*)\"");
+  std::regex box("<boolean id=\"([a-z]+)\"[^>]*arg-unset=\"([^\" ]*) ([^\"]*)\"");
   std::vector<std::string> unticked;
   const std::pair<std::string, bool StartEffects::*> kBoxes[] = {
       {"snow", &StartEffects::snow},
@@ -332,22 +332,36 @@ TEST(Options, TheXScreenSaverSettingsGiveOptionsTheProgramTakes) {
       {"fountains", &StartEffects::fountains},
       {"swirl", &StartEffects::swirl}};
   for (std::sregex_iterator it(xml.begin(), xml.end(), box), end; it != end; ++it) {
-    ASSERT_LT(unticked.size(), std::size(kBoxes));
-    EXPECT_EQ((*it)[1], kBoxes[unticked.size()].first);
+    ASSERT_LT(unticked.size() / 2, std::size(kBoxes));
+    EXPECT_EQ((*it)[1], kBoxes[unticked.size() / 2].first);
     unticked.push_back((*it)[2]);
+    unticked.push_back((*it)[3]);
     Options options;
-    parses({unticked.back()}, options);
+    parses({unticked.end()[-2], unticked.back()}, options);
     StartEffects alone;
-    alone.*kBoxes[unticked.size() - 1].second = false;
+    alone.*kBoxes[unticked.size() / 2 - 1].second = false;
     EXPECT_EQ(options.effects, alone) << unticked.back();
   }
-  EXPECT_EQ(unticked.size(), std::size(kBoxes));
+  EXPECT_EQ(unticked.size(), 2 * std::size(kBoxes));
   Options none;
   parses(unticked, none);
   EXPECT_EQ(none.effects, (StartEffects{false, false, false, false}));
+  // The settings program reads the command line back into its settings,
+  // taking a word as the value of the option before it unless the word
+  // looks like an option itself ("-" and a letter). Every option it wrote
+  // must come back with its own value.
+  std::vector<std::string> line = {"--fps", "30", "--seed", "7"};
+  line.insert(line.end(), unticked.begin(), unticked.end());
+  for (size_t i = 0; i < line.size(); i += 2) {
+    ASSERT_LT(i + 1, line.size());
+    const std::string& next = line[i + 1];
+    EXPECT_FALSE(next.size() > 1 && next[0] == '-' && std::isalpha(static_cast<unsigned char>(next[1])))
+        << line[i] << " would be read back without its value";
+    EXPECT_FALSE(next.starts_with("--")) << line[i] << " would be read back with " << next;
+  }
 }
 
-TEST(Options, EffectsNameThoseThatStartOnOrWithADashThoseThatStartOff) {
+TEST(Options, EffectsNameThoseThatStartOnAndOnlyThoseEveryValueNames) {
   struct Case {
     std::vector<const char*> values;  // one --effects option each
     StartEffects effects;
@@ -356,33 +370,27 @@ TEST(Options, EffectsNameThoseThatStartOnOrWithADashThoseThatStartOff) {
       {{"sfua"}, {true, true, true, true}},
       {{"su"}, {true, false, true, false}},
       {{"as"}, {true, false, false, true}},
-      {{"-a"}, {true, true, true, false}},
-      {{"-sfua"}, {false, false, false, false}},
-      {{"-s", "-u"}, {false, true, false, true}},
-      {{"f", "sa"}, {true, false, false, true}},
-      {{"sf", "-f"}, {true, false, false, false}},
+      {{"none"}, {false, false, false, false}},
+      {{"fua", "sfa"}, {false, true, false, true}},
+      {{"fua", "sua", "sfa", "sfu"}, {false, false, false, false}},
+      {{"sf", "sfua"}, {true, true, false, false}},
+      {{"s", "none"}, {false, false, false, false}},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> words;
-    for (const char* value : c.values) {
-      words.push_back(std::string("--effects=") + value);
-    }
     std::vector<const char*> argv = {"particles"};
-    for (const std::string& word : words) {
-      argv.push_back(word.c_str());
+    for (const char* value : c.values) {
+      argv.insert(argv.end(), {"--effects", value});
     }
     Options options;
     std::string error;
     ASSERT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
     EXPECT_TRUE(options.effectsGiven);
-    EXPECT_EQ(options.effects, c.effects) << words[0];
-    bool none = c.effects == StartEffects{false, false, false, false};
-    EXPECT_EQ(EffectLetters(c.effects).starts_with('-'), none);
+    EXPECT_EQ(options.effects, c.effects) << c.values[0];
     StartEffects back;
     ASSERT_TRUE(ApplyEffectLetters(EffectLetters(c.effects), back));
     EXPECT_EQ(back, c.effects) << EffectLetters(c.effects);
   }
-  for (const char* value : {"", "-", "x", "S", "ss", "sfuas", "s,f", "s f", "--", "-sx"}) {
+  for (const char* value : {"", "-", "x", "S", "ss", "sfuas", "s,f", "s f", "-s", "None", "nones"}) {
     const char* argv[] = {"particles", "--effects", value};
     Options options;
     std::string error;

@@ -51,8 +51,8 @@ TEST(RunLine, CarriesTheEffectsThatStartedOn) {
   };
   const Case cases[] = {
       {{}, "--seed 2 --frames 5\n"},
-      {{true, false, true, false}, "--seed 2 --frames 5 --effects=su\n"},
-      {{false, false, false, false}, "--seed 2 --frames 5 --effects=-sfua\n"},
+      {{true, false, true, false}, "--seed 2 --frames 5 --effects su\n"},
+      {{false, false, false, false}, "--seed 2 --frames 5 --effects none\n"},
   };
   for (const Case& c : cases) {
     std::string line = RunLine(2, 5, {}, c.effects);
@@ -107,7 +107,7 @@ TEST(SavedRun, ReplaysToTheSameFinalScreen) {
                                folder + "/first.png"});
     ASSERT_EQ(RunProgram(first).status, 0);
     std::string line = ProgramRun::Slurp(folder + "/run.txt");
-    std::regex shape("--seed [0-9]+ --frames [0-9]+( --effects=[-sfua]+)?( --keys [^ ]+)?\n");
+    std::regex shape("--seed [0-9]+ --frames [0-9]+( --effects [a-z]+)?( --keys [^ ]+)?\n");
     EXPECT_TRUE(std::regex_match(line, shape))
         << line;
     Options saved = ParseLine(line);

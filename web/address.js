@@ -19,11 +19,7 @@ export function argumentsFromQuery(search) {
       pace = 0;
       continue;
     }
-    if (name === 'effects') {
-      args.push(`--effects=${value}`);  // one word: the value may begin with '-'
-    } else {
-      args.push(`--${name}`, value);
-    }
+    args.push(`--${name}`, value);
     if (name === 'fps') pace = Number(value);
   }
   return {args, pace};

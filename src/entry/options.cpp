@@ -28,11 +28,11 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
            expect("a whole number from 0 to 4294967295");
   }
   if (name == "--effects") {
-    // Values add up, each applied to what the ones before it left.
+    // Values add up: an effect starts on only if each of them names it.
     options.effectsGiven = true;
     return ApplyEffectLetters(value, options.effects) ||
            expect("the effects that start on as letters, each once: s snow, f fireworks, "
-                  "u fountains, a swirl (or - and those that start off)");
+                  "u fountains, a swirl; or none");
   }
   if (name == "--frames") {
     return ParseNumber<int64_t>(value, 1, kMaxFrame, options.frames) ||

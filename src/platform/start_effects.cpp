@@ -15,28 +15,24 @@ constexpr Letter kLetters[] = {{'s', &StartEffects::snow},
 }  // namespace
 
 bool ApplyEffectLetters(std::string_view letters, StartEffects& effects) {
-  bool off = letters.starts_with('-');
-  if (off) {
-    letters.remove_prefix(1);
-  }
-  if (letters.empty()) {
-    return false;
-  }
   StartEffects named{false, false, false, false};
-  for (char letter : letters) {
-    const Letter* found = nullptr;
-    for (const Letter& entry : kLetters) {
-      found = entry.letter == letter ? &entry : found;
+  if (letters != "none") {
+    if (letters.empty()) {
+      return false;
     }
-    if (found == nullptr || named.*found->on) {
-      return false;  // not an effect's letter, or one given twice
+    for (char letter : letters) {
+      const Letter* found = nullptr;
+      for (const Letter& entry : kLetters) {
+        found = entry.letter == letter ? &entry : found;
+      }
+      if (found == nullptr || named.*found->on) {
+        return false;  // not an effect's letter, or one given twice
+      }
+      named.*found->on = true;
     }
-    named.*found->on = true;
   }
-  // A plain list names those that start on; after '-' those that do not.
   for (const Letter& entry : kLetters) {
-    bool& on = effects.*entry.on;
-    on = off ? on && !(named.*entry.on) : named.*entry.on;
+    effects.*entry.on = effects.*entry.on && named.*entry.on;
   }
   return true;
 }
@@ -48,5 +44,5 @@ std::string EffectLetters(const StartEffects& effects) {
       letters += entry.letter;
     }
   }
-  return letters.empty() ? "-sfua" : letters;
+  return letters.empty() ? "none" : letters;
 }

@@ -13,14 +13,14 @@ struct StartEffects {
   bool operator==(const StartEffects&) const = default;
 };
 
-// Reads the letters of an --effects value into `effects`: "su" puts snow
-// and fountains on and the others off; "-su" puts those two off and leaves
-// the others as they were, so that several values (one a check box, as
-// xscreensaver's settings give them) add up. The letters are s, f, u and a,
-// the effects' keys, each at most once. False for anything else, an empty
-// value included, with `effects` unchanged.
+// Reads an --effects value into `effects`: the letters of the effects that
+// start on, s, f, u and a (their keys), each at most once, in any order,
+// or "none". An effect starts on only if every value given names it, so
+// that values add up as xscreensaver's check boxes give them, one for each
+// box left unticked ("fua" when the snow's is). False for anything else,
+// an empty value included, with `effects` unchanged.
 bool ApplyEffectLetters(std::string_view letters, StartEffects& effects);
 
-// The value that gives `effects` from the default: "sfua" for all on,
-// "su" for those two, "-sfua" for none.
+// The value that gives `effects`: "sfua" for all on, "su" for those two,
+// "none" for none.
 std::string EffectLetters(const StartEffects& effects);

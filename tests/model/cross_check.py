@@ -91,7 +91,7 @@ RUNS = [
     ('start-snow-fountains', 21, 400, '150:f,151:a,300:s,301:u', 'su'),
     ('start-fireworks', 22, 300, '1:s,120:s,200:f', 'f'),
     ('start-swirl-late', 23, 500, '90:a,400:u', 'a'),
-    ('start-none', 24, 260, '40:u,41:s,100:f,160:a', '-sfua'),
+    ('start-none', 24, 260, '40:u,41:s,100:f,160:a', 'none'),
 ]
 
 
@@ -102,7 +102,7 @@ def effects_of(run):
 
 def model_letters(effects):
     """The letters of the effects on, from an --effects value."""
-    return '' if effects.startswith('-') else effects
+    return '' if effects == 'none' else effects
 
 SELF_TEST_SEED_SHIFT = 1
 
@@ -131,7 +131,7 @@ def run_native(binary, seed, frames, keys, workdir, effects='sfua'):
     command = [binary, '--display', 'headless', '--seed', str(seed), '--frames', str(frames),
                '--dump', dump]
     if effects != 'sfua':
-        command.append('--effects=' + effects)
+        command += ['--effects', effects]
     if keys:
         command += ['--keys', keys]
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -150,7 +150,7 @@ def command_line(binary, seed, frames, keys, effects):
     """The native command line of a run; keys after its last frame are left out."""
     text = '%s --display headless --seed %d --frames %d' % (binary, seed, frames)
     if effects != 'sfua':
-        text += ' --effects=' + effects
+        text += ' --effects ' + effects
     keys = ','.join(item for item in keys.split(',') if item and
                     int(item.partition(':')[0]) <= frames)
     if keys:

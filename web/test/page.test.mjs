@@ -34,7 +34,7 @@ describe('the web page', () => {
     {seed: 9, frames: 800, fps: 0, keys: '100:s,200:f,300:u,400:a,500:s,600:#0,601:#97,700:F'},
     // Effects that start off, one switched on later.
     {seed: 12, frames: 300, fps: 0, keys: '150:f', effects: 'su'},
-    {seed: 13, frames: 200, fps: 0, effects: '-sfua', keys: '50:a'},
+    {seed: 13, frames: 200, fps: 0, effects: 'none', keys: '50:a'},
   ];
   for (const {seed, frames, fps, keys, effects} of kRuns) {
     test(`seed ${seed}, ${frames} frames${keys ? ', keys ' + keys : ''}: the native screen`, async () => {
@@ -49,7 +49,7 @@ describe('the web page', () => {
       assert.ok(await page.isVisible('#report'));
       const options = ['--seed', String(seed), '--frames', String(frames)];
       if (keys) options.push('--keys', keys);
-      if (effects) options.push(`--effects=${effects}`);
+      if (effects) options.push('--effects', effects);
       assert.equal(firstDifference(await canvasPixels(page), await nativeScreen(options)), null);
       assert.deepEqual(problems, []);
       await page.close();
@@ -139,7 +139,7 @@ describe('the web page', () => {
 
   test('a shared link keeps the effects the run started with', async () => {
     const {page, problems} = await openPage(suite.browser,
-        `${suite.served.url}?seed=5&fps=0&effects=-f`);
+        `${suite.served.url}?seed=5&fps=0&effects=sua`);
     await programReady(page);
     await frameReached(page, 200);
     await page.keyboard.press('Escape');

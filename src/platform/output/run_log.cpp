@@ -32,8 +32,7 @@ std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey
                     const StartEffects& effects) {
   std::string line = "--seed " + std::to_string(seed) + " --frames " + std::to_string(frames);
   if (effects != StartEffects{}) {
-    // One word with '=', since the value may begin with '-'.
-    line += " --effects=" + EffectLetters(effects);
+    line += " --effects " + EffectLetters(effects);
   }
   size_t listStart = 0;
   for (size_t i = 0; i < keys.size(); ++i) {

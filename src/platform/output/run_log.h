@@ -7,7 +7,7 @@
 
 // The keys a run read, saved at its end as one line of options that
 // replays it exactly: "--seed S --frames N --keys LIST", with
-// "--effects=LETTERS" where not all effects started on.
+// "--effects LETTERS" where not all effects started on.
 //
 // A key read in frame F is replayed by the item F:KEY: the scripted keys
 // of frame F enter the buffer just before that frame's keyboard poll, and

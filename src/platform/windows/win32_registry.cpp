@@ -34,16 +34,17 @@ bool ReadString(HKEY key, const wchar_t* name, std::string& value) {
 
 std::string EffectsValue(const StartEffects& effects) {
   std::string letters = EffectLetters(effects);
-  return letters.starts_with('-') ? std::string() : letters;
+  return letters == "none" ? std::string() : letters;
 }
 
 bool ReadEffectsValue(const std::string& value, StartEffects& effects) {
-  // Letters only: the value names those on, so "" is none.
-  if (value.empty()) {
-    effects = {false, false, false, false};
-    return true;
+  // The value names those on, so "" is none.
+  StartEffects read;
+  if (!ApplyEffectLetters(value.empty() ? "none" : value, read)) {
+    return false;
   }
-  return !value.starts_with('-') && ApplyEffectLetters(value, effects);
+  effects = read;
+  return true;
 }
 
 ScreensaverSettings LoadScreensaverSettings() {
