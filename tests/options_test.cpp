@@ -242,19 +242,20 @@ TEST(Options, TheEnvironmentsWindowAndItsDefaults) {
     unsigned long windowId;
     DisplayKind display;
     int32_t fps;
+    bool report = true;  // the "FPS:" line at the end
   };
   const Case cases[] = {
       {{}, nullptr, 0, DisplayKind::Auto, 0},
       {{}, "", 0, DisplayKind::Auto, 0},
-      {{}, "0x60000C", 0x60000C, DisplayKind::Window, 60},
-      {{}, "123", 123, DisplayKind::Window, 60},
-      {{"--fps", "30"}, "0x60000C", 0x60000C, DisplayKind::Window, 30},
+      {{}, "0x60000C", 0x60000C, DisplayKind::Window, 60, false},
+      {{}, "123", 123, DisplayKind::Window, 60, false},
+      {{"--fps", "30"}, "0x60000C", 0x60000C, DisplayKind::Window, 30, false},
       {{"--window-id", "77"}, "0x60000C", 77, DisplayKind::Window, 60},
       {{"--root"}, "0x60000C", 0, DisplayKind::Window, 60},
       {{"--screensaver"}, nullptr, 0, DisplayKind::Auto, 60},
       {{"--screensaver", "--fps", "5"}, nullptr, 0, DisplayKind::Auto, 5},
       {{"--fullscreen"}, nullptr, 0, DisplayKind::Auto, 0},
-      {{"--display", "headless"}, "0x10", 0x10, DisplayKind::Headless, 60},
+      {{"--display", "headless"}, "0x10", 0x10, DisplayKind::Headless, 60, false},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"particles"};
@@ -268,6 +269,7 @@ TEST(Options, TheEnvironmentsWindowAndItsDefaults) {
     EXPECT_EQ(options.displaySettings.windowId, c.windowId) << name;
     EXPECT_EQ(options.display, c.display) << name;
     EXPECT_EQ(options.fps, c.fps) << name;
+    EXPECT_EQ(options.frameRateReport, c.report) << name;
   }
 }
 

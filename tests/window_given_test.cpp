@@ -89,6 +89,34 @@ TEST_F(WindowTest, DestroyedWindowEndsTheRunCleanly) {
   }
 }
 
+// In the window xscreensaver hands over, the "FPS:" line would only fill
+// xscreensaver's log, once for every blanking: it is left out there, and
+// written where a user names the window.
+TEST_F(WindowTest, TheFrameRateLineIsLeftOutOnlyInXScreenSaversWindow) {
+  XWindow given = x_->MakeWindow(320, 240);
+  for (bool fromXScreenSaver : {true, false}) {
+    SCOPED_TRACE(fromXScreenSaver ? "XSCREENSAVER_WINDOW" : "--window-id");
+    std::vector<std::string> command = {PARTICLES_BINARY, "--fps", "30"};
+    std::vector<std::string> environment;
+    if (fromXScreenSaver) {
+      environment.push_back("XSCREENSAVER_WINDOW=" + Hex(given));
+    } else {
+      command.insert(command.end(), {"--window-id", Hex(given)});
+    }
+    WindowProgram program(server_.Name(), command, environment);
+    Pause(700);
+    kill(program.Pid(), SIGTERM);  // as xscreensaver ends its hacks
+    WindowProgram::Outcome outcome = program.Wait(kEndLimit);
+    EXPECT_EQ(outcome.status, 128 + SIGTERM);
+    EXPECT_EQ(outcome.err, "");
+    if (fromXScreenSaver) {
+      EXPECT_EQ(outcome.out, "");
+    } else {
+      EXPECT_NE(outcome.out.find("FPS: "), std::string::npos) << outcome.out;
+    }
+  }
+}
+
 TEST_F(WindowTest, LostXServerEndsADrawingIntoAGivenWindowWithinASecond) {
   XWindow given = x_->MakeWindow(800, 600);
   program_ = std::make_unique<WindowProgram>(

@@ -121,7 +121,7 @@ int EndRun(State& s, StopReason reason, const Options& options, RunOutputs& outp
     Complain("cannot write " + message);
     status = status == 0 ? kStatusOutputFailed : status;
   }
-  if (!ExitReport(s)) {
+  if (options.frameRateReport && !ExitReport(s)) {
     ComplainOfStandardOutput();
     status = status == 0 ? kStatusOutputFailed : status;
   }

@@ -174,6 +174,7 @@ bool ApplyEnvironment(const char* xscreensaverWindow, Options& options, std::str
       return false;
     }
     windowGiven = true;
+    options.frameRateReport = false;
   }
   if (windowGiven && options.display == DisplayKind::Auto) {
     options.display = DisplayKind::Window;

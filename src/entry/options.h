@@ -24,6 +24,10 @@ struct Options {
   std::string saveRunPath;
   std::string replayPath;  // the saved run to read (ApplySavedRun)
   bool windowIdGiven = false;  // --window-id, which XSCREENSAVER_WINDOW does not override
+  // The "FPS:" line at the end. Left out in the window xscreensaver hands
+  // over, whose output goes only to xscreensaver's log: one line for every
+  // time the screen blanked, which nobody asked for.
+  bool frameRateReport = true;
   bool help = false;
   bool version = false;
 };
