@@ -180,3 +180,34 @@ TEST_F(WineTest, ThePreviewShrinksThePictureKeepingEveryLitPixel) {
   x_->Close(window);
   EXPECT_EQ(host.Wait(kEndLimit).status, 0) << "the preview did not end with its window";
 }
+
+// The settings dialog, used with the keyboard as a user would: what it
+// saves is what the screensaver reads.
+TEST_F(WineTest, TheSettingsDialogSavesWhatIsTypedIntoIt) {
+  const char* key = "HKCU\\Software\\Particles";
+  ASSERT_EQ(Run({"reg", "add", key, "/v", "Fps", "/t", "REG_DWORD", "/d", "45", "/f"}), 0);
+  ASSERT_EQ(Run({"reg", "add", key, "/v", "Seed", "/t", "REG_DWORD", "/d", "123", "/f"}), 0);
+  ASSERT_EQ(Run({"reg", "add", key, "/v", "Effects", "/t", "REG_SZ", "/d", "sfu", "/f"}), 0);
+  WindowProgram& dialog = Start({WindowsFile("particles.scr"), "/c"});
+  XWindow window = x_->FindWindow("Particles settings", kWineOpenLimit);
+  ASSERT_NE(window, 0u) << dialog.Wait(milliseconds(0)).err;
+  x_->Focus(window);
+  Pause(500);
+  // The frame rate's field has the keys, its text selected: 30 replaces
+  // 45. Tab selects the seed, which Backspace empties; Tab again reaches
+  // the snow's box, which Space unticks; Enter saves.
+  for (XKeySym typed : {XK_3, XK_0, XK_Tab, XK_BackSpace, XK_Tab, XK_space, XK_Return}) {
+    x_->Type(typed);
+    Pause(100);
+  }
+  WindowProgram::Outcome outcome = dialog.Wait(kEndLimit);
+  ASSERT_EQ(outcome.status, 0) << "the dialog did not close on Enter";
+  std::vector<std::string> environment = Environment();
+  std::string out;
+  std::vector<std::string> command = {WINE64, "reg", "query", key};
+  environment.push_back("DISPLAY=" + server_.Name());
+  ASSERT_EQ(HelperProcess::Run({command, environment}, out, 60), 0);
+  EXPECT_TRUE(std::regex_search(out, std::regex("Fps\\s+REG_DWORD\\s+0x1e\\b"))) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex("Effects\\s+REG_SZ\\s+fu\\b"))) << out;
+  EXPECT_EQ(out.find("Seed"), std::string::npos) << "an empty seed keeps no value: " << out;
+}

@@ -22,6 +22,7 @@ enum Control : int {
 
 struct Dialog {
   HWND window = nullptr;
+  HWND focus = nullptr;  // the field that had the keys when it was last active
   bool done = false;
 };
 
@@ -68,7 +69,18 @@ void Build(HWND window) {
   }
   Add(window, L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 134, 156, 75, 26, IDOK);
   Add(window, L"BUTTON", L"Cancel", WS_TABSTOP, 220, 156, 75, 26, IDCANCEL);
-  SetFocus(GetDlgItem(window, kFps));
+}
+
+// As in a dialog: the keys go back to the field that had them, its text
+// selected, so that typing replaces it.
+void Activated(Dialog& dialog, bool active) {
+  if (!active) {
+    dialog.focus = GetFocus();
+    return;
+  }
+  HWND field = dialog.focus != nullptr ? dialog.focus : GetDlgItem(dialog.window, kFps);
+  SetFocus(field);
+  SendMessageW(field, EM_SETSEL, 0, -1);
 }
 
 // Saves what the dialog holds; false (the dialog stays) when a field is
@@ -103,10 +115,17 @@ bool Save(HWND window) {
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* dialog = reinterpret_cast<Dialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   switch (message) {
-    case WM_CREATE:
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(
-                                                   reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    case WM_CREATE: {
+      auto* created = reinterpret_cast<Dialog*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      created->window = window;
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
       Build(window);
+      return 0;
+    }
+    case WM_ACTIVATE:
+      if (dialog != nullptr) {
+        Activated(*dialog, LOWORD(wParam) != WA_INACTIVE);
+      }
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK && Save(window)) {

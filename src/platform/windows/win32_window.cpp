@@ -74,7 +74,6 @@ bool Win32Window::Open(std::string& why) {
     int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
     int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
     place = {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-    GetCursorPos(&pointerStart_);
   } else {
     RECT work{0, 0, kScreenWidth, kScreenHeight};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -201,6 +200,13 @@ bool Win32Window::HandleAsScreensaver(UINT message) {
     case WM_MOUSEMOVE: {
       POINT now;
       GetCursorPos(&now);
+      if (!pointerKnown_) {
+        // Where the pointer rests, as the window's appearing reports it:
+        // asked before, Wine may not know it yet.
+        pointerStart_ = now;
+        pointerKnown_ = true;
+        return true;
+      }
       if (std::abs(now.x - pointerStart_.x) > kPointerSlack ||
           std::abs(now.y - pointerStart_.y) > kPointerSlack) {
         AskToClose();

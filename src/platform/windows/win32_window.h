@@ -54,7 +54,8 @@ class Win32Window {
   HWND parent_ = nullptr;  // the preview's host window
   bool fullScreen_ = false;
   WINDOWPLACEMENT windowed_{};  // kept while full screen
-  POINT pointerStart_{0, 0};
+  POINT pointerStart_{0, 0};  // where the pointer rested when the screensaver began
+  bool pointerKnown_ = false;
   bool closeAsked_ = false;
   Win32Picture picture_;
   // The last picture, to draw again when the window needs it.
