@@ -133,6 +133,9 @@ TEST(Ending, StandardOutputThatCannotBeWrittenIsAnError) {
 // back: written while the animation's alternate screen is up, it would
 // vanish with it.
 TEST(Ending, MessagesOfATerminalRunShowAfterItEnds) {
+  if (!OnPath("tmux")) {
+    GTEST_SKIP() << Missing("tmux", "tmux");
+  }
   std::string folder = TemporaryFolder();
   std::string gif = folder + "/run.gif";
   // A file-size limit of one block: the recording cannot be written.
@@ -152,6 +155,9 @@ TEST(Ending, MessagesOfATerminalRunShowAfterItEnds) {
 // cleanly (the report shown on the shell's screen, the saved run written)
 // and the shell sees the signal's status.
 TEST(Ending, CtrlCAndCtrlBackslashEndATerminalRunCleanly) {
+  if (!OnPath("tmux")) {
+    GTEST_SKIP() << Missing("tmux", "tmux");
+  }
   struct Case {
     const char* keys;
     int status;

@@ -233,7 +233,7 @@ TEST(OutputFile, AKilledRunLeavesNothing) {
 // Seen in the system calls the program makes, traced by strace.
 TEST(OutputFile, DataReachesTheDiskBeforeTheNameAndTheNameAfter) {
   if (system("strace -V > /dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "strace is not installed";
+    GTEST_SKIP() << Missing("strace", "strace");
   }
   for (const char* option : kOutputs) {
     for (bool existing : {false, true}) {

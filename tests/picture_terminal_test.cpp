@@ -148,8 +148,8 @@ class PictureTerminal : public testing::TestWithParam<EmulatorCase> {};
 TEST_P(PictureTerminal, ShowsOneFrameOfTheSeedAndLeavesNothingBehind) {
   const EmulatorCase& c = GetParam();
   if (!XvfbServer::Installed() || !OnPath(c.emulator)) {
-    GTEST_SKIP() << "needs the Debian packages xvfb and " << c.emulator
-                 << " (scripts/install-debian-packages.sh --tests installs them)";
+    GTEST_SKIP() << Missing(XvfbServer::Installed() ? c.emulator : "Xvfb",
+                            XvfbServer::Installed() ? c.emulator : "xvfb");
   }
   TerminalWindow terminal;
   std::string error;

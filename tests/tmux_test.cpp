@@ -47,7 +47,7 @@ class PaddedTerminal : public testing::TestWithParam<const char*> {};
 // the FPS line alone at its bottom-left.
 TEST_P(PaddedTerminal, ShowsNoPaddingAndEndsOnACleanScreen) {
   if (!OnPath("tmux")) {
-    GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+    GTEST_SKIP() << Missing("tmux", "tmux");
   }
   TmuxSession tmux(Program(GetParam(), ""), 80, 24);
   // Twenty looks at the pane while it is drawn.
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Tmux, PaddedTerminal, testing::Values("vt100", "vt102")
 // locale.
 TEST(Tmux, LinuxConsoleGetsBlocks) {
   if (!OnPath("tmux")) {
-    GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
+    GTEST_SKIP() << Missing("tmux", "tmux");
   }
   TmuxSession tmux(Program("linux", ""), 80, 24);
   EXPECT_TRUE(WaitUntil([&] {

@@ -45,7 +45,7 @@ class XScreenSaverTest : public WindowTest {
  protected:
   void SetUp() override {
     if (!OnPath("xscreensaver") || !OnPath("xscreensaver-command")) {
-      GTEST_SKIP() << "xscreensaver is not installed (Debian package xscreensaver)";
+      GTEST_SKIP() << Missing("xscreensaver", "xscreensaver");
     }
     WindowTest::SetUp();
     folder_ = TemporaryFolder("xscreensaver_test");

@@ -70,6 +70,12 @@ inline std::string FileText(const std::string& path) {
 
 inline bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// Why a test that needs `program` skips without it.
+inline std::string Missing(const std::string& program, const std::string& package) {
+  return program + " is not installed: Debian package " + package +
+         " (scripts/install-debian-packages.sh --tests installs it)";
+}
+
 // True when the program `name` is on the PATH.
 inline bool OnPath(const std::string& name) {
   const char* path = std::getenv("PATH");

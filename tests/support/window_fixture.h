@@ -55,7 +55,7 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XvfbServer::Installed()) {
-      GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+      GTEST_SKIP() << Missing("Xvfb", "xvfb");
     }
     std::string error;
     ASSERT_TRUE(server_.Start(error)) << error;
@@ -77,7 +77,7 @@ class WindowTest : public ::testing::Test {
   // Full screen is the window manager's to give: a desktop has one.
   void StartWindowManager() {
     if (!OnPath("openbox")) {
-      GTEST_SKIP() << "openbox is not installed (Debian package openbox)";
+      GTEST_SKIP() << Missing("openbox", "openbox");
     }
     windowManager_ = std::make_unique<ChildProcess>(
         ChildSetup{.args = {"--sm-disable"}, .program = "openbox", .env = {"DISPLAY=" + server_.Name()},
