@@ -6,9 +6,9 @@ set(PARTICLES_INSTALLER ${CMAKE_BINARY_DIR}/particles-${PROJECT_VERSION}-win64.e
 set(installer_defines -DVERSION=${PROJECT_VERSION} -DEXE=$<TARGET_FILE:particles>
                       -DOUTFILE=${PARTICLES_INSTALLER})
 set(installer_programs particles)
-if(TARGET particles_screensaver)
-  list(APPEND installer_defines -DSCR=$<TARGET_FILE:particles_screensaver>)
-  list(APPEND installer_programs particles_screensaver)
+if(TARGET particles_scr)
+  list(APPEND installer_defines -DSCR=$<TARGET_FILE:particles_scr>)
+  list(APPEND installer_programs particles_scr)
 endif()
 if(PARTICLES_MAKENSIS)
   add_custom_command(OUTPUT ${PARTICLES_INSTALLER}

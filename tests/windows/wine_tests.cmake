@@ -23,8 +23,8 @@ if(PARTICLES_WINE_TESTS)
       --exe $<TARGET_FILE:particles> --linux ${PARTICLES_LINUX_BINARY}
       --prefix ${CMAKE_BINARY_DIR}/wine-prefix --work ${CMAKE_BINARY_DIR}/wine-tests
       --tables $<TARGET_FILE:print_tables>)
-  if(TARGET particles_screensaver)
-    list(APPEND wine_test_command --screensaver $<TARGET_FILE:particles_screensaver>)
+  if(TARGET particles_scr)
+    list(APPEND wine_test_command --screensaver $<TARGET_FILE:particles_scr>)
   endif()
   if(TARGET installer AND PARTICLES_MAKENSIS)
     list(APPEND wine_test_command --installer ${PARTICLES_INSTALLER})
