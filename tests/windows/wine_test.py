@@ -6,7 +6,7 @@
 
 CASE is one of: setup, cleanup (the Wine prefix shared by one test run),
 tables, screens, recording, saved-run, output-files, names, messages,
-installer.
+console, installer.
 Every case prints what it compares and exits 1 on the first difference.
 The prefix is made once by `setup` (wineboot) and its server kept alive
 between the cases, since starting Wine afresh takes seconds.
@@ -57,6 +57,7 @@ class Context:
         self.screensaver = arguments.screensaver and os.path.abspath(arguments.screensaver)
         self.installer = arguments.installer and os.path.abspath(arguments.installer)
         self.tables = arguments.tables and os.path.abspath(arguments.tables)
+        self.console_run = arguments.console_run and os.path.abspath(arguments.console_run)
         self.environment = dict(os.environ)
         self.environment.update({
             'WINEPREFIX': self.prefix,
@@ -66,6 +67,13 @@ class Context:
             'WINEDLLOVERRIDES': 'mscoree,mshtml=',
             'WINEARCH': 'win64',
         })
+        # The X server of this run (setup starts it): Wine's consoles need one.
+        self.xvfb_file = os.path.join(self.work, 'xvfb.txt')
+        if os.path.exists(self.xvfb_file):
+            display, _ = read_bytes(self.xvfb_file).decode().split()
+            self.environment['DISPLAY'] = ':' + display
+        else:
+            self.environment.pop('DISPLAY', None)
 
     def wine(self, arguments, cwd=None, timeout=RUN_TIMEOUT):
         # Into files, not pipes: a Wine server started by this call lives
@@ -133,12 +141,30 @@ def run_options(seed, frames, keys):
 
 # The cases ------------------------------------------------------------------
 
+def start_xvfb(context):
+    """An X server on a free display, for the whole run; its display and
+    process number go to xvfb.txt."""
+    reading, writing = os.pipe()
+    server = subprocess.Popen(['Xvfb', '-displayfd', str(writing), '-nolisten', 'tcp', '-screen', '0',
+                               '1024x768x24'], pass_fds=(writing,), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              start_new_session=True)
+    os.close(writing)
+    with os.fdopen(reading) as answer:
+        display = answer.readline().strip()
+    check(display.isdigit(), 'Xvfb did not start')
+    with open(context.xvfb_file, 'w') as stream:
+        stream.write('%s %d\n' % (display, server.pid))
+    context.environment['DISPLAY'] = ':' + display
+
+
 def case_setup(context):
-    """A fresh prefix; its server stays for the cases that follow."""
+    """A fresh prefix and an X server; they stay for the cases that follow."""
     context.server('-k')
     shutil.rmtree(context.prefix, ignore_errors=True)
     os.makedirs(context.prefix)
     os.makedirs(context.work, exist_ok=True)
+    start_xvfb(context)
     # The server first, kept a minute past its last program so that each
     # case finds it running; `cleanup` ends it at once.
     context.server('-p60')
@@ -154,7 +180,14 @@ def case_setup(context):
 
 def case_cleanup(context):
     context.server('-k')
-    print('wineserver ended')
+    if os.path.exists(context.xvfb_file):
+        _, pid = read_bytes(context.xvfb_file).decode().split()
+        os.remove(context.xvfb_file)
+        try:
+            os.kill(int(pid), 15)
+        except ProcessLookupError:
+            pass
+    print('wineserver and Xvfb ended')
 
 
 # The highest table index an effect reads: the swirl's launch angles reach
@@ -342,6 +375,56 @@ def case_messages(context):
     print('messages name the files in UTF-8; --version and the report as on Linux, CR LF')
 
 
+def console_run(context, mode, arguments, folder):
+    """The program on a console of its own (console_run.exe): its status and
+    the console's lines."""
+    result = context.wine([context.console_run, mode, context.exe] + arguments, folder)
+    expect_status(result, 0, 'console_run ' + mode)
+    lines = result.stdout.decode('utf-8').replace('\r', '').split('\n')
+    check(lines[0].startswith('status 0x'), 'console_run says %r' % lines[0])
+    return int(lines[0][len('status '):], 16), [line for line in lines[1:] if line]
+
+
+STATUS_CONTROL_C_EXIT = 0xC000013A
+
+
+def case_console(context):
+    """Ctrl+C at a console ends the run cleanly; a Ctrl+C the program was
+    started to ignore is ignored; messages show on the console as they are."""
+    check(context.console_run is not None, 'no console_run given')
+    folder = context.fresh_folder('console')
+    recording = ['--display', 'headless', '--fps', '60', '--record', 'windows.gif',
+                 '--save-run', 'windows.run']
+
+    status, lines = console_run(context, '--ctrl-c', recording + ['--frames', '100000'], folder)
+    check(status == STATUS_CONTROL_C_EXIT, 'after Ctrl+C: status 0x%08X' % status)
+    check(len(lines) == 1 and lines[0].startswith('FPS: '), 'after Ctrl+C the console shows %r' % lines)
+    saved = read_bytes(os.path.join(folder, 'windows.run')).decode()
+    # The files are whole: the saved run replays, on Linux, into the same
+    # recording.
+    expect_status(context.native(['--display', 'headless', '--fps', '60', '--replay', 'windows.run',
+                                  '--record', 'linux.gif'], folder), 0, 'linux replay')
+    check(read_bytes(os.path.join(folder, 'windows.gif')) == read_bytes(os.path.join(folder, 'linux.gif')),
+          'the recording of the interrupted run is not its replay\'s')
+    print('Ctrl+C: status 0x%08X, %r, whole files (%s)' % (status, lines[0], saved.strip()))
+
+    status, lines = console_run(context, '--ctrl-c-ignored', recording + ['--frames', '180'], folder)
+    check(status == 0, 'with Ctrl+C ignored: status 0x%08X' % status)
+    check(read_bytes(os.path.join(folder, 'windows.run')).decode().split()[3] == '180',
+          'with Ctrl+C ignored the run did not go to its end')
+    check(len(lines) == 1 and lines[0].startswith('FPS: '), 'with Ctrl+C ignored: %r' % lines)
+    print('Ctrl+C ignored: the run went on to its end, status 0')
+
+    name = 'нет-папки\\снег-🎆.png'
+    status, lines = console_run(context, '--plain', ['--display', 'headless', '--frames', '1', '--dump',
+                                                     name], folder)
+    check(status == STATUS_OUTPUT_FAILED, 'unwritable name: status %d' % status)
+    check(len(lines) == 1 and lines[0].startswith('particles: cannot write ' + name + ': '),
+          'the console shows %r' % lines)
+    check(leftovers(folder) == [], 'files left behind: %s' % leftovers(folder))
+    print('the console shows: %s' % lines[0])
+
+
 def wait_for(condition, what, deadline=60.0):
     end = time.monotonic() + deadline
     while not condition():
@@ -392,6 +475,7 @@ CASES = {
     'output-files': case_output_files,
     'names': case_names,
     'messages': case_messages,
+    'console': case_console,
     'installer': case_installer,
 }
 
@@ -405,6 +489,7 @@ def main():
     parser.add_argument('--screensaver')
     parser.add_argument('--installer')
     parser.add_argument('--tables')
+    parser.add_argument('--console-run')
     parser.add_argument('case', choices=sorted(CASES))
     arguments = parser.parse_args()
     if arguments.case not in ('setup', 'cleanup') and not os.access(arguments.linux, os.X_OK):
