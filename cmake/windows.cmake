@@ -41,6 +41,10 @@ set(DEVICE_SOURCES
 set(WINDOWS_WINDOW_SOURCES ${WINDOWS_DIR}/windows_window_stub.cpp)
 list(APPEND DEVICE_SOURCES ${WINDOWS_WINDOW_SOURCES})
 
+# The shipped programs without symbols: the run-times linked in bring
+# their debugging sections, more than half of the file.
+add_link_options($<$<CONFIG:Release,MinSizeRel>:-s>)
+
 list(TRANSFORM ENGINE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 list(TRANSFORM DEVICE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 
