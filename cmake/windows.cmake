@@ -48,6 +48,10 @@ set(WINDOWS_WINDOW_SOURCES
 )
 list(APPEND DEVICE_SOURCES ${WINDOWS_WINDOW_SOURCES})
 
+# The shipped programs without symbols: the run-times linked in bring
+# their debugging sections, more than half of the file.
+add_link_options($<$<CONFIG:Release,MinSizeRel>:-s>)
+
 list(TRANSFORM ENGINE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 list(TRANSFORM DEVICE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 
@@ -85,3 +89,6 @@ set_target_properties(particles_scr PROPERTIES
 add_executable(preview_host tests/windows/preview_host.cpp)
 target_link_libraries(preview_host PRIVATE particles_core)
 set_target_properties(preview_host PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+include(cmake/windows_installer.cmake)
+include(tests/windows/wine_tests.cmake)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program needs to build and run; with
 # --package those that `cpack -G DEB` needs, with --tests also those its
-# tests and the package's checks need, with --web those of the web page.
-#   scripts/install-debian-packages.sh [--package] [--tests] [--web]
+# tests and the package's checks need, with --web those of the web page,
+# with --windows the cross-compiler, zlib, NSIS and Wine of the Windows
+# build, its installer and its tests.
+#   scripts/install-debian-packages.sh [--package] [--tests] [--web] [--windows]
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev libncurses-dev libgif-dev
@@ -17,7 +19,10 @@ for option in "$@"; do
       packages+=("${package_tools[@]}" lintian desktop-file-utils man-db mandoc groff-base bash-completion)
       ;;
     --web) packages+=(emscripten nodejs npm chromium) ;;
-    *) echo "usage: $0 [--package] [--tests] [--web]" >&2; exit 2 ;;
+    --windows)
+      packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nsis wine wine64 python3 xvfb xauth)
+      ;;
+    *) echo "usage: $0 [--package] [--tests] [--web] [--windows]" >&2; exit 2 ;;
   esac
 done
 

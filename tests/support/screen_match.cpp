@@ -1,8 +1,8 @@
-#include "window/screen_match.h"
+#include "support/screen_match.h"
 
 #include <algorithm>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "platform/output/png_file.h"
 
 Shown ReadScreen(const XSession::Picture& picture, const PictureRect& place) {
