@@ -188,3 +188,29 @@ TEST_F(WineTest, TheSettingsDialogSavesWhatIsTypedIntoIt) {
   EXPECT_TRUE(std::regex_search(query.out, std::regex("Effects\\s+REG_SZ\\s+fu\\b"))) << query.out;
   EXPECT_EQ(query.out.find("Seed"), std::string::npos) << "an empty seed keeps no value: " << query.out;
 }
+
+// Full screen from the start, the picture as large as the screen holds
+// (2.5 times on 1920 x 1200), each screen pixel a solid block; Alt+Enter
+// gives the window back at the size it opened at.
+TEST_F(WineTest, FullScreenFitsThePictureAndAltEnterLeavesIt) {
+  ChildProcess& program = Start({WindowsFile("particles.exe"), "--fullscreen", "--scale", "fit",
+                                 "--seed", "8", "--fps", "30"});
+  XWindow window = x_->FindWindow(kTitle, kOpenLimit);
+  ASSERT_NE(window, 0u) << program.Err();
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(WaitUntil([&] { return x_->Size(window, width, height) && width == 1920; }, kOpenLimit));
+  EXPECT_EQ(height, 1200);
+  PictureRect place = PlacePicture(1920, 1200, WindowScale::Fit);
+  EXPECT_EQ(place, (PictureRect{160, 0, 1600, 1200}));
+  EXPECT_GT(FrameShown(*x_, window, program, 8, {}, &place), 1)
+      << "full screen shows no frame of seed 8 at 2.5 times its size";
+  x_->Focus(window);
+  ASSERT_TRUE(WaitForPictures(*x_, window, 2));
+  x_->Type(XK_Return, {XK_Alt_L});
+  EXPECT_TRUE(WaitUntil([&] { return x_->Size(window, width, height) && width == 1280; }, kOpenLimit))
+      << "still " << width << " x " << height;
+  EXPECT_EQ(height, 960);
+  x_->Type(XK_Escape);
+  EXPECT_EQ(program.Wait(kEndLimit).status, 0);
+}
