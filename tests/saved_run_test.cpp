@@ -128,8 +128,8 @@ TEST(SavedRun, AReplayOfMoreThanACommandLineHolds) {
   EXPECT_TRUE(ProgramRun::Slurp(folder + "/again.txt") == line);
   Engine e(31);
   e.s.platform.screen.trace = nullptr;
-  e.s.platform.script = keys;
-  e.s.platform.frameLimit = 200000;
+  e.s.run.script = keys;
+  e.s.run.frameLimit = 200000;
   while (StepFrame(e.s) == StopReason::None) {
   }
   std::string error;

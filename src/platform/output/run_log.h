@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/run_settings.h"
 
 // The keys a run read, saved at its end as one line of options that
 // replays it exactly: "--seed S --frames N --keys LIST".

@@ -14,7 +14,7 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
-#include "platform/output/png_file.h"
+#include "platform/palette.h"
 #include "platform/terminal/painter.h"
 #include "platform/terminal/picture_place.h"
 #include "platform/terminal/picture_scaler.h"
