@@ -9,6 +9,8 @@ constexpr uint8_t kEscape = 27;
 void AppendKeyName(std::string& out, uint8_t c) {
   if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
     out += static_cast<char>(c);
+  } else if (c == kEscape) {
+    out += "Esc";
   } else {
     out += '#';
     out += std::to_string(c);

@@ -10,9 +10,9 @@
 // code N. The one writer below and the one reader agree, so that every
 // list written reads back as the same keys.
 
-// Letters and digits as themselves; every other code as #N, which the
-// shell's word splitting and globbing and an address's escaping all leave
-// alone.
+// Letters and digits as themselves, Esc as Esc, every other code as #N:
+// all of them words that the shell's word splitting and globbing leave
+// alone, and that an address carries with at most '#' escaped.
 void AppendKeyName(std::string& out, uint8_t code);
 
 // FRAME:KEY, spelt as above.
