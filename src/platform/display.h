@@ -58,5 +58,8 @@ std::unique_ptr<DisplayDevice> OpenWebDisplay(std::string& why);
 std::unique_ptr<DisplayDevice> OpenDisplay(DisplayKind kind, const DisplaySettings& settings,
                                            std::string& why);
 
-// DISPLAY or WAYLAND_DISPLAY names a session a window can open on.
+// DISPLAY or WAYLAND_DISPLAY names a session a window can open on; where
+// neither does, this says so.
 bool GraphicalSessionPresent();
+inline constexpr char kNoGraphicalSession[] =
+    "no graphical session (DISPLAY and WAYLAND_DISPLAY are unset)";

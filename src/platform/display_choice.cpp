@@ -32,7 +32,7 @@ std::unique_ptr<DisplayDevice> OpenDisplay(DisplayKind kind, const DisplaySettin
 namespace {
 
 std::unique_ptr<DisplayDevice> OpenAutomatic(const DisplaySettings& settings, std::string& why) {
-  std::string windowWhy = "no graphical session (DISPLAY and WAYLAND_DISPLAY are unset)";
+  std::string windowWhy = kNoGraphicalSession;
   if (GraphicalSessionPresent()) {
     if (auto window = OpenWindowDisplay(settings, windowWhy)) {
       return window;
