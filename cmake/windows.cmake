@@ -9,15 +9,12 @@ find_package(ZLIB REQUIRED)
 # The services whose Windows form replaces the POSIX one.
 list(REMOVE_ITEM ENGINE_SOURCES
   src/platform/console.cpp
-  src/platform/graphical_session.cpp
-  src/platform/monotonic_clock.cpp
   src/platform/signals.cpp
 )
 set(WINDOWS_DIR src/platform/windows)
 list(APPEND ENGINE_SOURCES
-  ${WINDOWS_DIR}/windows_clock.cpp
   ${WINDOWS_DIR}/windows_console.cpp
-  ${WINDOWS_DIR}/windows_graphical_session.cpp
+  ${WINDOWS_DIR}/windows_paced_wait.cpp
   ${WINDOWS_DIR}/windows_signals.cpp
   ${WINDOWS_DIR}/windows_text.cpp
 )
@@ -26,7 +23,6 @@ set(DEVICE_SOURCES
   src/platform/output/gif_lib_subset/gif_lib_subset.cpp
   src/platform/output/gif_lzw.cpp
   src/platform/output/gif_recorder.cpp
-  src/platform/output/palette.cpp
   src/platform/output/png_file_zlib.cpp
   src/platform/output/progress.cpp
   src/platform/output/run_log.cpp

@@ -7,10 +7,11 @@
 #include <shellapi.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
-#include "driver/program.h"
+#include "entry/run.h"
 #include "platform/windows/win32_registry.h"
 #include "platform/windows/win32_screensaver_args.h"
 #include "platform/windows/win32_settings_dialog.h"
@@ -37,27 +38,28 @@ std::vector<std::string> Arguments() {
 // Full screen or in the preview, until the user is back or the preview's
 // window goes.
 int RunScreensaver(const ScreensaverRequest& request) {
-  ScreensaverSettings settings = LoadScreensaverSettings();
-  auto state = std::make_unique<State>();
-  State& s = *state;
-  Platform& platform = s.platform;
-  platform.displayRequest = DisplayKind::Window;
-  platform.displaySettings.screensaver = request.mode == ScreensaverMode::Run;
-  platform.displaySettings.windowId = static_cast<unsigned long>(request.window);
-  platform.seedGiven = settings.seedGiven;
-  platform.seed = settings.seed;
-  platform.startEffects = settings.effects;
-  platform.pace = settings.fps;
-  std::string why;
-  Startup(s, why);
-  if (!platform.screen.open) {
+  ScreensaverSettings chosen = LoadScreensaverSettings();
+  RunSettings settings;
+  settings.display = DisplayKind::Window;
+  settings.displaySettings.screensaver = request.mode == ScreensaverMode::Run;
+  settings.displaySettings.windowId = static_cast<unsigned long>(request.window);
+  settings.seedGiven = chosen.seedGiven;
+  settings.seed = chosen.seed;
+  settings.startEffects = chosen.effects;
+  settings.pace = chosen.fps;
+  settings.frameRateReport = false;  // nobody reads a screensaver's output
+  Run run;
+  int status = 0;
+  if (!run.Begin(std::move(settings), status)) {
+    return status;
+  }
+  if (!run.state().platform.screen.open) {
     return 1;
   }
-  while (StepFrame(s) == StopReason::None) {
+  StopReason reason;
+  while ((reason = run.Frame()) == StopReason::None) {
   }
-  StopClock(s);
-  CloseDisplay(platform);
-  return 0;
+  return run.End(reason);
 }
 
 }  // namespace

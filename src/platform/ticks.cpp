@@ -1,5 +1,13 @@
 #include "platform/ticks.h"
 
+#include <ctime>
+
+uint64_t MonotonicNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
 void StartTickCounter(TickCounter& ticks) {
   if (ticks.nowNanoseconds == nullptr) {
     ticks.nowNanoseconds = MonotonicNanoseconds;

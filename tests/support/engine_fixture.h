@@ -12,10 +12,10 @@ struct Engine {
   std::vector<PixelWrite> writes;
 
   explicit Engine(uint32_t seed = 1, const StartEffects& effects = {}) {
-    s.platform.displayRequest = DisplayKind::Headless;
-    s.platform.seedGiven = true;
-    s.platform.seed = seed;
-    s.platform.startEffects = effects;
+    s.run.display = DisplayKind::Headless;
+    s.run.seedGiven = true;
+    s.run.seed = seed;
+    s.run.startEffects = effects;
     std::string why;
     Startup(s, why);
     s.platform.screen.trace = &writes;

@@ -16,8 +16,9 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 
-#include "driver/program.h"
+#include "entry/run.h"
 
 namespace {
 
@@ -81,23 +82,21 @@ int Draw(uint32_t seed, int width, int height) {
     Pump();
   });
   made.wait(false);
-  auto state = std::make_unique<State>();
-  State& s = *state;
-  s.platform.displayRequest = DisplayKind::Window;
-  s.platform.displaySettings.windowId = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window));
-  s.platform.seedGiven = true;
-  s.platform.seed = seed;
-  s.platform.pace = 30;
-  std::string why;
-  Startup(s, why);
+  RunSettings settings;
+  settings.display = DisplayKind::Window;
+  settings.displaySettings.windowId = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window));
+  settings.seedGiven = true;
+  settings.seed = seed;
+  settings.pace = 30;
+  settings.frameRateReport = false;
+  Run run;
   int status = 1;
-  if (s.platform.screen.open) {
-    while (StepFrame(s) == StopReason::None) {
+  if (run.Begin(std::move(settings), status) && run.state().platform.screen.open) {
+    StopReason reason;
+    while ((reason = run.Frame()) == StopReason::None) {
     }
-    CloseDisplay(s.platform);
-    status = 0;
+    status = run.End(reason);
   } else {
-    std::fprintf(stderr, "preview_host: %s\n", why.c_str());
     PostMessageW(window, WM_CLOSE, 0, 0);
   }
   host.join();

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/window/pc_key.h"
+#include "platform/pc_keys.h"
+
 
 // The key a key press gives, for the keys that type no text: Esc, Enter,
 // Backspace, Tab, Ctrl+letter, and the extended keys (arrows, function and

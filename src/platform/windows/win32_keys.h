@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/window/pc_key.h"
+#include "platform/pc_keys.h"
 
 // The modifier keys held with a key press.
 struct Win32Modifiers {
