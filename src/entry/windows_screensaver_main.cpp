@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kStatusBadArguments = 2;
 
 std::vector<std::string> Arguments() {
   int count = 0;
