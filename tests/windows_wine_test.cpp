@@ -5,6 +5,7 @@
 // shows no child window of one process inside another's window, so the
 // preview's picture is read from a host window of the tests' own helper
 // (preview_host.exe), which runs the preview's code in its own process.
+#include <cstring>
 #include <regex>
 
 #include "support/screen_match.h"
@@ -213,4 +214,25 @@ TEST_F(WineTest, FullScreenFitsThePictureAndAltEnterLeavesIt) {
   EXPECT_EQ(height, 960);
   x_->Type(XK_Escape);
   EXPECT_EQ(program.Wait(kEndLimit).status, 0);
+}
+
+// Both programs are GUI programs for Windows, so that started from
+// Explorer or by the screensaver service no console window flashes up.
+TEST(WindowsBuild, BothProgramsAreGuiProgramsSoNoConsoleFlashesUp) {
+  for (const char* name : {"particles.exe", "particles.scr"}) {
+    std::string image = FileText(WindowsFile(name));
+    if (image.empty()) {
+      GTEST_SKIP() << WindowsFile(name) << " is not built (cmake --build --preset windows)";
+    }
+    ASSERT_GT(image.size(), 0x40u);
+    uint32_t header = 0;
+    std::memcpy(&header, image.data() + 0x3C, sizeof header);  // where the PE header is
+    ASSERT_LT(header + 4 + 20 + 70, image.size());
+    ASSERT_EQ(image.compare(header, 4, std::string("PE\0\0", 4)), 0) << name;
+    // The optional header's Subsystem, after the signature and the file header.
+    uint16_t subsystem = 0;
+    std::memcpy(&subsystem, image.data() + header + 4 + 20 + 68, sizeof subsystem);
+    constexpr uint16_t kWindowsGui = 2;
+    EXPECT_EQ(subsystem, kWindowsGui) << name;
+  }
 }
