@@ -19,7 +19,18 @@ prefix=$(mktemp -d "${TMPDIR:-/tmp}/screensaver-cpu.XXXXXX")
 export WINEPREFIX=$prefix/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 hz=$(getconf CLK_TCK)
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+
+# The wineserver of our prefix (other users' and prefixes' are not ours).
+our_wineserver() {
+  local pid
+  for pid in $(pgrep -f "^$(dirname "$wine")/wineserver" || true); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+      echo "$pid"
+      return
+    fi
+  done
+}
 percent() { echo "scale=1; 100 * $1 / $hz / $seconds" | bc; }
 
 # measure LABEL COMMAND...: the program on a fresh X server.
@@ -31,11 +42,11 @@ measure() {
   local xvfb=$!
   local number
   read -r -t 10 number <&"$ready"
-  DISPLAY=":$number" "$@" >/dev/null 2>&1 &
+  DISPLAY=":$number" "$@" >/dev/null 2>"$prefix/errors" &
   local program=$!
   sleep "$warmup"
   local server=""
-  server=$(pgrep -f "^$(dirname "$wine")/wineserver" | head -1 || true)
+  [ "$1" = "$wine" ] && server=$(our_wineserver)
   local p0 x0 s0=0
   p0=$(ticks $program)
   x0=$(ticks $xvfb)
@@ -51,6 +62,8 @@ measure() {
   echo
   kill $program 2>/dev/null || true
   wait $program 2>/dev/null || true
+  # Wine's own processes go before their X server does.
+  [ "$1" = "$wine" ] && { "$(dirname "$wine")/wineserver" -k || true; }
   kill $xvfb
   wait $xvfb 2>/dev/null || true
 }
@@ -63,7 +76,6 @@ env -u DISPLAY "$wine" reg add 'HKCU\Software\Particles' /v Fps /t REG_DWORD /d 
 WINEPREFIX=$WINEPREFIX "$(dirname "$wine")/wineserver" -k || true
 WINEPREFIX=$WINEPREFIX "$(dirname "$wine")/wineserver" -w
 echo "CPU of one core over $seconds s, after $warmup s, 60 frames a second, 1280 x 1024:"
-measure "particles.scr /s (Wine)" "$wine" "$windows/particles.scr" /s
-WINEPREFIX=$WINEPREFIX "$(dirname "$wine")/wineserver" -k || true
 measure "particles --root --fps 60 (Linux)" "$linux" --root --fps 60 --seed 1
+measure "particles.scr /s (Wine)" "$wine" "$windows/particles.scr" /s
 rm -rf "$prefix"
