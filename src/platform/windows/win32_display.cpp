@@ -120,6 +120,9 @@ bool Win32WindowDisplay::MoveKeys(KeyBuffer& keys) {
 }  // namespace
 
 std::unique_ptr<DisplayDevice> OpenWindowDisplay(const DisplaySettings& settings, std::string& why) {
+  // One screen pixel is a whole number of the monitor's pixels only when
+  // Windows does not stretch the window again for a large font setting.
+  SetProcessDPIAware();
   auto display = std::make_unique<Win32WindowDisplay>(settings);
   if (!display->Open(why)) {
     return nullptr;

@@ -128,7 +128,7 @@ LRESULT CALLBACK Win32Window::Procedure(HWND window, UINT message, WPARAM wParam
 
 LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != kStop && settings_.screensaver && parent_ == nullptr &&
-      HandleAsScreensaver(message)) {
+      HandleAsScreensaver(message, wParam)) {
     return 0;
   }
   switch (message) {
@@ -186,7 +186,7 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 // The user is back: a key, a click or a real move of the pointer ends the
 // run, the key unread. A pointer that only trembles, or the move the
 // window's own appearing makes, does not.
-bool Win32Window::HandleAsScreensaver(UINT message) {
+bool Win32Window::HandleAsScreensaver(UINT message, WPARAM wParam) {
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -216,6 +216,16 @@ bool Win32Window::HandleAsScreensaver(UINT message) {
     case WM_CHAR:
     case WM_SYSCHAR:
       return true;
+    case WM_SYSCOMMAND:
+      // Windows asking for the screensaver again, while it runs.
+      return (wParam & 0xFFF0) == SC_SCREENSAVE;
+    case WM_ACTIVATEAPP:
+      // Another program took over the screen (a dialog, a call): the
+      // screensaver gives way, as Windows' own do.
+      if (wParam == FALSE) {
+        AskToClose();
+      }
+      return false;
     default:
       return false;
   }

@@ -39,7 +39,7 @@ class Win32Window {
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-  bool HandleAsScreensaver(UINT message);
+  bool HandleAsScreensaver(UINT message, WPARAM wParam);
   void HandleKeyDown(WPARAM virtualKey, bool repeat);
   void Deliver(PcKey key);
   void AskToClose();
