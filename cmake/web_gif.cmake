@@ -3,8 +3,8 @@
 # giflib's writing calls come from src/platform/gif_worker/giflib, since
 # Debian builds giflib for the native program only.
 set(WEB_GIF_SOURCES
-  src/driver/web_gif_main.cpp
-  src/driver/gif_export.cpp
+  src/entry/web_gif_main.cpp
+  src/entry/gif_export.cpp
   src/platform/gif_worker/gif_writer.cpp
   src/platform/gif_worker/no_devices.cpp
   src/platform/output/gif_lzw.cpp

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "driver/gif_export.h"
-#include "driver/options.h"
+#include "entry/gif_export.h"
+#include "entry/options.h"
 
 namespace {
 

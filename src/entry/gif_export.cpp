@@ -1,4 +1,4 @@
-#include "driver/gif_export.h"
+#include "entry/gif_export.h"
 
 #include <algorithm>
 #include <memory>

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/options.h"
+#include "entry/options.h"
 #include "platform/output/gif_stream.h"
 
 // Told how far a GIF export has come, every kGifExportProgressFrames
