@@ -113,6 +113,9 @@ describe('Save GIF', () => {
     const saved = await savedGif(page, () => page.click(kSaveButton));
     assert.equal(saved.name, 'particles-seed-4-frames-20000.gif');
     assert.equal(downloads, 1);
+    // Larger than all the memory the worker's module has: it came in pieces.
+    assert.ok(saved.bytes.length > 16 * 1024 * 1024, `${saved.bytes.length} bytes`);
+    assert.ok(saved.bytes.equals(await nativeGif(['--seed', '4', '--frames', '20000'])));
     assert.deepEqual(problems, []);
     await page.close();
   });
@@ -144,6 +147,37 @@ describe('Save GIF', () => {
     assert.ok(end.progress < 60000 && end.progress > start.progress, 'the worker encoded throughout');
     assert.ok(Math.abs(rate - 60) <= 3, `${rate} frames/s at a pace of 60`);
     await page.click('#gif-cancel');
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  // The Web Share API as a phone's browser has it, stood in for by the test.
+  test('where the browser shares files, Share hands on the saved file', async () => {
+    const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=21&frames=200&fps=0`, {
+      beforeLoad: (p) => p.addInitScript(() => {
+        navigator.canShare = (data) => Array.isArray(data?.files) && data.files.length > 0;
+        navigator.share = async (data) => {
+          window.sharedFiles = await Promise.all(data.files.map(async (file) =>
+            [file.name, file.type, new Uint8Array(await file.arrayBuffer()).length]));
+        };
+      }),
+    });
+    await runEnded(page);
+    const saved = await savedGif(page, () => page.click(kSaveButton));
+    await page.click('#gif-share');
+    await page.waitForFunction(() => window.sharedFiles !== undefined);
+    assert.deepEqual(await page.evaluate(() => window.sharedFiles),
+                     [['particles-seed-21-frames-200.gif', 'image/gif', saved.bytes.length]]);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('without file sharing there is no Share beside the download', async () => {
+    const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=21&frames=50&fps=0`);
+    await runEnded(page);
+    await savedGif(page, () => page.click(kSaveButton));
+    assert.ok(await page.isVisible('#gif-download'));
+    assert.ok(await page.isHidden('#gif-share'));
     assert.deepEqual(problems, []);
     await page.close();
   });
