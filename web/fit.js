@@ -22,8 +22,9 @@ export function shownSize(width, height, ratio) {
 // Sizes the canvas to the stage, the same with the end-of-run box shown or
 // not, so that the picture never moves when a run ends. The box goes
 // beside the picture or below it where it fits there, else over the
-// picture's foot. In a space taller than wide (a phone held upright) the
-// picture sits at the top, leaving the room below it to the box.
+// picture's top right corner. In a space taller than wide (a phone held
+// upright) the picture sits at the top, leaving the room below it to the
+// box.
 export function fitCanvas(stage, canvas, report) {
   const ratio = window.devicePixelRatio || 1;
   // Fractions of a pixel count: the controls need not end on a whole one.
@@ -49,9 +50,10 @@ export function fitCanvas(stage, canvas, report) {
       left = (space.width - box.width) / 2;
       top = space.height - foot + (foot - box.height) / 2;
     } else {
+      // The picture's top right corner, where only snow falls.
       place = 'over';
-      left = (space.width - box.width) / 2;
-      top = Math.max(0, space.height - foot - box.height - kReportGap);
+      left = space.width - side - box.width - kReportGap;
+      top = (upright ? 0 : foot) + kReportGap;
     }
     report.style.left = `${Math.max(0, left)}px`;
     report.style.top = `${Math.max(0, top)}px`;
