@@ -6,3 +6,5 @@ particles_test(recording_test
 )
 target_link_libraries(recording_test PRIVATE GIF::GIF)
 particles_test(recording_alloc_test recording_alloc_test.cpp)
+# The page's GIF export, natively: the file it streams against --record's.
+particles_test(gif_export_test gif_export_test.cpp ${PROJECT_SOURCE_DIR}/src/entry/gif_export.cpp)
