@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "entry/gif_export.h"
-#include "run_program.h"
+#include "support/child_process.h"
+#include "support/files.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ Options Parse(std::vector<std::string> args) {
 }
 
 std::vector<uint8_t> NativeRecording(const std::vector<std::string>& args) {
-  std::string path = TemporaryFolder() + "/run.gif";
+  std::string path = TemporaryFolder("gif_export") + "/run.gif";
   std::vector<std::string> command = {"--display", "headless", "--record", path};
   command.insert(command.end(), args.begin(), args.end());
   Outcome outcome = RunProgram(command);
