@@ -128,6 +128,8 @@ export function saveGif(program) {
       pieces.push(new Blob([data.piece]));
     } else if (data.progress !== undefined) {
       progress.value = data.progress;
+      message.textContent = `Saving GIF of ${save.length} frames: ` +
+          `${Math.floor(100 * data.progress / save.length)}%`;
     } else if (data.done !== undefined) {
       finished(save.seed, data.done, pieces);
     } else if (data.failed !== undefined) {
