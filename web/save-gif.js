@@ -4,10 +4,10 @@
 // become Blobs as they come, so that the file is held once, by the
 // browser, which may keep a large one on disk; the worker's module holds
 // one piece at a time.
-import {currentRun, runAddress} from './address.js';
+import {currentRun, kDefaultPace, runAddress} from './address.js';
 
-// The longest run the page saves. Its GIF takes a few hundred megabytes;
-// a longer run is better recorded by the program itself.
+// The longest run the page saves: its GIF takes some 1.7 GB. A longer run
+// is better recorded by the program itself.
 export const kLongestSave = 1000000;
 
 const box = document.getElementById('gif-box');
@@ -18,7 +18,7 @@ const download = document.getElementById('gif-download');
 const shareFile = document.getElementById('gif-share');
 const command = document.getElementById('gif-command');
 
-let job = null;        // the encoding under way: {worker, frames}
+let job = null;        // the encoding under way: {worker}
 let savedUrl = null;   // the object URL of the last file made
 let savedFile = null;
 
@@ -41,7 +41,9 @@ function runToSave(program) {
   const options = ['--seed', String(run.seed)];
   if (frames > 0) options.push('--frames', String(frames));
   if (run.keys !== '') options.push('--keys', run.keys);
-  if (run.pace !== 0) options.push('--fps', String(run.pace));
+  // The recording's delays are for 60 frames a second unless told
+  // otherwise, as the share link's are: --fps only for another pace.
+  if (run.pace !== 0 && run.pace !== kDefaultPace) options.push('--fps', String(run.pace));
   return {
     run: {...run, frames},
     options,
