@@ -10,7 +10,6 @@ set(WEB_GIF_SOURCES
   src/platform/output/gif_lzw.cpp
   src/platform/output/gif_frame_encoder.cpp
   src/platform/output/gif_stream.cpp
-  src/platform/output/palette_rgb.cpp
 )
 list(TRANSFORM WEB_GIF_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 

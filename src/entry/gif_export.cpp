@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "driver/program.h"
+#include "entry/run.h"
 
 namespace {
 
@@ -40,15 +41,12 @@ bool ExportGif(const Options& options, GifSink& sink, GifExportProgress progress
   auto state = std::make_unique<State>();
   State& s = *state;
   // The pace is the recording's: the replay itself runs unpaced.
-  s.platform.displayRequest = DisplayKind::Headless;
-  s.platform.seedGiven = options.seedGiven;
-  s.platform.seed = options.seed;
-  s.platform.frameLimit = options.frames;
-  s.platform.script = options.keys;
-  s.platform.pace = 0;
+  s.run = SettingsFrom(options);
+  s.run.display = DisplayKind::Headless;
+  s.run.pace = 0;
   GifStream stream;
   ExportObserver observer(stream, progress, user);
-  s.platform.observer = &observer;
+  s.run.observer = &observer;
   std::string displayWhy;
   Startup(s, displayWhy);
   if (!s.platform.screen.open) {
@@ -61,11 +59,11 @@ bool ExportGif(const Options& options, GifSink& sink, GifExportProgress progress
   }
   while (StepFrame(s) == StopReason::None && !stream.Failed()) {
   }
-  CloseDisplay(s.platform);
   frames = s.frameCount;
-  if (!stream.End(s.platform.screen, s.frameCount)) {
+  bool ended = stream.End(s.platform.screen, s.frameCount);
+  CloseDisplay(s);
+  if (!ended) {
     error = stream.Failure();
-    return false;
   }
-  return true;
+  return ended;
 }

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/output/palette_rgb.h"
+#include "platform/palette.h"
 
 namespace {
 
