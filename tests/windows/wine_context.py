@@ -31,6 +31,7 @@ class Context:
         self.installer = arguments.installer and os.path.abspath(arguments.installer)
         self.tables = arguments.tables and os.path.abspath(arguments.tables)
         self.console_run = arguments.console_run and os.path.abspath(arguments.console_run)
+        self.text_check = arguments.text_check and os.path.abspath(arguments.text_check)
         self.environment = dict(os.environ)
         self.environment.update({
             'WINEPREFIX': self.prefix,

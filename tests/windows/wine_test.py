@@ -5,7 +5,7 @@
                  --work DIR CASE
 
 CASE is one of: setup, cleanup (the Wine prefix shared by one test run),
-tables, screens, recording, saved-run, output-files, names, messages,
+text, tables, screens, recording, saved-run, output-files, names, messages,
 console, installer.
 Every case prints what it compares and exits 1 on the first difference.
 The prefix is made once by `setup` (wineboot) and its server kept alive
@@ -56,6 +56,14 @@ def true_sine_cosine(x):
             n += 2
         sums.append(float(total))
     return sums
+
+
+def case_text(context):
+    """The UTF-8 <-> UTF-16 conversions (text_check.exe)."""
+    result = context.wine([context.text_check])
+    output = result.stdout.decode('utf-8', 'replace').strip()
+    expect_status(result, 0, 'text_check: ' + output)
+    print('UTF-8 <-> UTF-16:', output)
 
 
 def case_tables(context):
@@ -307,6 +315,7 @@ def case_installer(context):
 CASES = {
     'setup': case_setup,
     'cleanup': case_cleanup,
+    'text': case_text,
     'tables': case_tables,
     'screens': case_screens,
     'recording': case_recording,
@@ -329,6 +338,7 @@ def main():
     parser.add_argument('--installer')
     parser.add_argument('--tables')
     parser.add_argument('--console-run')
+    parser.add_argument('--text-check')
     parser.add_argument('case', choices=sorted(CASES))
     arguments = parser.parse_args()
     if arguments.case not in ('setup', 'cleanup') and not os.access(arguments.linux, os.X_OK):
