@@ -1,8 +1,9 @@
 # The Windows build: particles.exe, the engine on the Windows platform layer
 # (src/platform/windows/), with the headless display and the output files.
 # Debian has no libpng or giflib for MinGW-w64: the PNG is written with
-# zlib (libz-mingw-w64-dev) alone, the GIF with the few giflib calls the
-# recorder makes, written the way giflib writes them.
+# zlib (libz-mingw-w64-dev) alone, the GIF with the giflib calls that the
+# page's GIF worker has too (src/platform/gif_worker/), which write the
+# bytes giflib writes.
 set(ZLIB_USE_STATIC_LIBS ON)  # libz.a, not the DLL's import library
 find_package(ZLIB REQUIRED)
 
@@ -19,10 +20,11 @@ list(APPEND ENGINE_SOURCES
   ${WINDOWS_DIR}/windows_text.cpp
 )
 set(DEVICE_SOURCES
+  src/platform/gif_worker/gif_writer.cpp
   src/platform/output/gif_frame_encoder.cpp
-  src/platform/output/gif_lib_subset/gif_lib_subset.cpp
   src/platform/output/gif_lzw.cpp
   src/platform/output/gif_recorder.cpp
+  src/platform/output/gif_stream.cpp
   src/platform/output/png_file_zlib.cpp
   src/platform/output/progress.cpp
   src/platform/output/run_log.cpp
@@ -53,7 +55,7 @@ list(TRANSFORM DEVICE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 
 add_library(particles_core STATIC ${ENGINE_SOURCES} ${DEVICE_SOURCES})
 target_include_directories(particles_core PUBLIC ${PROJECT_SOURCE_DIR}/src
-  PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/output/gif_lib_subset)
+  PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/gif_worker/giflib)
 # Unicode: every Windows call takes UTF-16 (the W forms).
 target_compile_definitions(particles_core PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
                                                  _WIN32_WINNT=0x0601)
