@@ -60,6 +60,7 @@ TEST(CommandLine, BadArgumentsGetOneLineAndStatusTwo) {
       {"--seed", "1\n2"},   {"--bad\noption"},    {"--keys", "1:\x01\n"},
       {"--frames", "9223372036854775808"},        {"--replay", "/nonexistent/run.txt"},
       {"--replay", "/dev/null", "--replay", "/dev/null"},
+      {"--record", "run.png"},    {"--dump", "--seed", "7"}, {"-hx"},
   };
   for (const auto& args : cases) {
     Outcome run = RunProgram(args);
@@ -74,7 +75,7 @@ TEST(CommandLine, BadArgumentsGetOneLineAndStatusTwo) {
 TEST(CommandLine, HelpAndVersionSayWhatTheyAre) {
   Outcome help = RunProgram({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* told : {"--frames", "Alt+Enter", "--fps 60"}) {
+  for (const char* told : {"--frames", "Alt+Enter", "--fps 60", "FPS: 75", "end in .gif"}) {
     EXPECT_NE(help.out.find(told), std::string::npos) << told;
   }
   Outcome version = RunProgram({"--version"});
@@ -83,6 +84,23 @@ TEST(CommandLine, HelpAndVersionSayWhatTheyAre) {
   // The short forms, as GNU programs have them.
   EXPECT_EQ(RunProgram({"-h"}).out, help.out);
   EXPECT_EQ(RunProgram({"-V"}).out, version.out);
+  EXPECT_EQ(RunProgram({"-hV"}).out, help.out);
+}
+
+// A reader that went away ends the program as it ends `yes | head`: by
+// SIGPIPE, with no message.
+TEST(CommandLine, AClosedPipeEndsTheRunSilentlyBySigpipe) {
+  ProgramRun run({"--display", "headless", "--seed", "1", "--frames", "10"}, "/tmp", [] {
+    int ends[2];
+    if (pipe(ends) == 0) {
+      close(ends[0]);
+      dup2(ends[1], STDOUT_FILENO);
+    }
+    signal(SIGPIPE, SIG_DFL);
+  });
+  Outcome outcome = run.Wait();
+  EXPECT_EQ(outcome.signal, SIGPIPE);
+  EXPECT_EQ(outcome.err, "");
 }
 
 TEST(CommandLine, WithoutADisplayTheFirstPixelEndsTheRun) {

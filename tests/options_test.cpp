@@ -55,6 +55,78 @@ TEST(Options, TakeValuesSeparatelyOrAfterAnEqualsSign) {
   EXPECT_EQ(options.fps, 60);
 }
 
+// A word that is itself an option where a value was due means the value
+// was left out; a value given with "=" is taken as it stands.
+TEST(Options, AnOptionWhereAValueIsDueIsAMissingValue) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;  // a part of the error, or null when accepted
+  };
+  const Case cases[] = {
+      {{"--dump", "--seed", "7"}, "--dump: missing value (the next word, '--seed', is an option"},
+      {{"--keys", "--fps=3"}, "--keys: missing value (the next word, '--fps=3'"},
+      {{"--save-run", "-h"}, "--save-run: missing value (the next word, '-h'"},
+      {{"--replay", "--fullscreen"}, "--replay: missing value"},
+      {{"--dump=--seed"}, nullptr},
+      {{"--dump", "--not-an-option"}, nullptr},
+      {{"--dump", "-"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + std::string(" ") + (c.args.size() > 1 ? c.args[1] : ""));
+    std::vector<const char*> argv = {"particles"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Options options;
+    std::string error;
+    bool parsed = ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+    EXPECT_EQ(parsed, c.error == nullptr) << error;
+    if (c.error != nullptr) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+}
+
+// -h and -V bundled as GNU tools take them; any other letter is refused.
+TEST(Options, ShortOptionsBundle) {
+  struct Case {
+    const char* word;
+    bool parsed, help, version;
+  };
+  const Case cases[] = {{"-hV", true, true, true},  {"-Vh", true, true, true},
+                        {"-hh", true, true, false}, {"-V", true, false, true},
+                        {"-hx", false, false, false}, {"-", false, false, false},
+                        {"-s", false, false, false}};
+  for (const Case& c : cases) {
+    const char* argv[] = {"particles", c.word};
+    Options options;
+    std::string error;
+    EXPECT_EQ(ParseOptions(2, argv, options, error), c.parsed) << c.word;
+    EXPECT_EQ(options.help, c.help) << c.word;
+    EXPECT_EQ(options.version, c.version) << c.word;
+    if (!c.parsed) {
+      EXPECT_NE(error.find(std::string("unknown option '") + c.word + "'"), std::string::npos) << error;
+    }
+  }
+}
+
+// A recording is a GIF, and its name says so.
+TEST(Options, ARecordingsNameEndsInGif) {
+  for (const char* name : {"x.gif", "X.GIF", "dir/run.Gif", "a.png.gif"}) {
+    const char* argv[] = {"particles", "--record", name};
+    Options options;
+    std::string error;
+    EXPECT_TRUE(ParseOptions(3, argv, options, error)) << name << ": " << error;
+    EXPECT_EQ(options.recordPath, name);
+  }
+  for (const char* name : {"x.png", "x", "x.gif.png", ".gif", "dir/.gif", "x.gi"}) {
+    const char* argv[] = {"particles", "--record", name};
+    Options options;
+    std::string error;
+    EXPECT_FALSE(ParseOptions(3, argv, options, error)) << name;
+    EXPECT_NE(error.find("must end in .gif, got '" + std::string(name) + "'"), std::string::npos)
+        << error;
+  }
+}
+
 TEST(Options, FrameLimitsPastThirtyTwoBits) {
   for (int64_t frames : {int64_t{1} << 31, int64_t{5} << 40, INT64_MAX}) {
     std::string text = std::to_string(frames);

@@ -57,7 +57,7 @@ TEST(OutputFile, AReplacedFileKeepsItsModeAndOwner) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(option) + " mode " + std::to_string(c.mode));
       std::string folder = TemporaryFolder();
-      std::string target = folder + "/out";
+      std::string target = folder + "/" + OutputName(option, "out");
       WriteText(target, "old");
       ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
       if (geteuid() == 0) {
@@ -71,7 +71,7 @@ TEST(OutputFile, AReplacedFileKeepsItsModeAndOwner) {
       EXPECT_EQ(after.st_mode, before.st_mode);
       EXPECT_EQ(after.st_uid, before.st_uid);
       EXPECT_EQ(after.st_gid, before.st_gid);
-      EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"out"});
+      EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{OutputName(option, "out")});
     }
   }
 }
@@ -100,11 +100,13 @@ TEST(OutputFile, ALinkIsWrittenThrough) {
       }
       for (const auto& [name, to] : c.links) {
         std::string pointee = to.starts_with("@") ? folder + to.substr(1) : to;
-        ASSERT_EQ(symlink(pointee.c_str(), (folder + "/" + name).c_str()), 0);
+        std::string linkName = name == "out" ? OutputName(option, name) : name;
+        ASSERT_EQ(symlink(pointee.c_str(), (folder + "/" + linkName).c_str()), 0);
       }
-      Outcome outcome = RunProgram(RunWriting(option, folder + "/out"));
+      std::string given = folder + "/" + OutputName(option, "out");
+      Outcome outcome = RunProgram(RunWriting(option, given));
       EXPECT_EQ(outcome.status, 0) << outcome.err;
-      EXPECT_TRUE(S_ISLNK(StatOf(folder + "/out").st_mode)) << "the link was replaced";
+      EXPECT_TRUE(S_ISLNK(StatOf(given).st_mode)) << "the link was replaced";
       EXPECT_TRUE(LooksWritten(option, folder + "/real/target"));
       EXPECT_EQ(FolderEntries(folder + "/real"), std::vector<std::string>{"target"});
     }
@@ -119,7 +121,7 @@ TEST(OutputFile, NamesOfEveryLengthWork) {
         SCOPED_TRACE(std::string(option) + " " + std::to_string(length) +
                      (existing ? " replaced" : " new"));
         std::string folder = TemporaryFolder();
-        std::string name(length, 'n');
+        std::string name = OutputName(option, std::string(length, 'n'));
         if (existing) {
           WriteText(folder + "/" + name, "old");
         }
@@ -143,7 +145,7 @@ TEST(OutputFile, AFileTheUserCouldNotWriteIsRefusedBeforeTheRun) {
     SCOPED_TRACE(option);
     std::string folder = TemporaryFolder();
     ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-    std::string target = folder + "/out";
+    std::string target = folder + "/" + OutputName(option, "out");
     WriteText(target, "old");
     ASSERT_EQ(chmod(target.c_str(), 0444), 0);
     Outcome outcome = ProgramRun(RunWriting(option, target), "/tmp", [] {
@@ -154,7 +156,7 @@ TEST(OutputFile, AFileTheUserCouldNotWriteIsRefusedBeforeTheRun) {
     EXPECT_EQ(outcome.err, "particles: cannot write " + target + ": Permission denied\n");
     EXPECT_EQ(outcome.out, "") << "the run must not start";
     EXPECT_EQ(ProgramRun::Slurp(target), "old");
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"out"});
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{OutputName(option, "out")});
   }
 }
 
@@ -168,13 +170,13 @@ TEST(OutputFile, OneFileForTwoOutputsIsRefused) {
   };
   std::string folder = TemporaryFolder();
   ASSERT_EQ(mkdir((folder + "/sub").c_str(), 0755), 0);
-  ASSERT_EQ(symlink("same.out", (folder + "/link").c_str()), 0);
+  ASSERT_EQ(symlink("same.gif", (folder + "/link.gif").c_str()), 0);
   ASSERT_EQ(symlink("sub", (folder + "/sublink").c_str()), 0);
   const Case cases[] = {
-      {"--dump", folder + "/same.out", "--record", folder + "/same.out"},
-      {"--save-run", folder + "/same.out", "--record", folder + "/same.out"},
-      {"--dump", folder + "/same.out", "--save-run", folder + "/./same.out"},
-      {"--record", folder + "/link", "--dump", folder + "/same.out"},
+      {"--dump", folder + "/same.gif", "--record", folder + "/same.gif"},
+      {"--save-run", folder + "/same.gif", "--record", folder + "/same.gif"},
+      {"--dump", folder + "/same.gif", "--save-run", folder + "/./same.gif"},
+      {"--record", folder + "/link.gif", "--dump", folder + "/same.gif"},
       {"--save-run", folder + "/sub/x", "--dump", folder + "/sublink/../sub/x"},
   };
   for (const Case& c : cases) {
@@ -185,7 +187,7 @@ TEST(OutputFile, OneFileForTwoOutputsIsRefused) {
     EXPECT_NE(outcome.err.find("name the same file"), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out, "");
   }
-  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"link", "sub", "sublink"}));
+  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"link.gif", "sub", "sublink"}));
   EXPECT_EQ(FolderEntries(folder + "/sub"), std::vector<std::string>{});
 }
 
@@ -217,7 +219,7 @@ TEST(OutputFile, DataReachesTheDiskBeforeTheNameAndTheNameAfter) {
     for (bool existing : {false, true}) {
       SCOPED_TRACE(std::string(option) + (existing ? " replaced" : " new"));
       std::string folder = TemporaryFolder();
-      std::string target = folder + "/out";
+      std::string target = folder + "/" + OutputName(option, "out");
       if (existing) {
         WriteText(target, "old");
       }
@@ -272,7 +274,7 @@ TEST(OutputFile, WithoutUnnamedFilesAStandInNameWorksAsWell) {
     for (bool existing : {false, true}) {
       SCOPED_TRACE(std::string(option) + (existing ? " replaced" : " new"));
       std::string folder = TemporaryFolder();
-      std::string name(255, 'n');
+      std::string name = OutputName(option, std::string(255, 'n'));
       std::string target = folder + "/" + name;
       if (existing) {
         WriteText(target, "old");

@@ -25,8 +25,9 @@ constexpr int kStatusOutputFailed = 3;
 
 void Complain(const std::string& message) { std::fprintf(stderr, "particles: %s\n", message.c_str()); }
 
-// A full disk or a closed pipe behind standard output is a failure like
-// any other file's, not a success with the report lost.
+// A full disk behind standard output is a failure like any other file's,
+// not a success with the report lost. (A closed pipe never gets here: as
+// in any pipeline, SIGPIPE ends the program at once, silently.)
 void ComplainOfStandardOutput() {
   int number = errno != 0 ? errno : EIO;
   Complain(std::string("cannot write standard output: ") + std::strerror(number));

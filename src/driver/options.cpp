@@ -8,6 +8,21 @@
 
 namespace {
 
+// A GIF in a file named .png would be opened as the wrong kind of picture.
+bool EndsInGif(std::string_view name) {
+  constexpr std::string_view kSuffix = ".gif";
+  if (name.size() <= kSuffix.size()) {
+    return false;
+  }
+  std::string_view end = name.substr(name.size() - kSuffix.size());
+  for (size_t i = 0; i < kSuffix.size(); ++i) {
+    if ((end[i] | 0x20) != kSuffix[i]) {
+      return false;
+    }
+  }
+  return name[name.size() - kSuffix.size() - 1] != '/';
+}
+
 // Applies one option that takes a value.
 bool ApplyValue(std::string_view name, std::string_view value, Options& options,
                 std::string& error) {
@@ -65,6 +80,11 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
     if (value.empty()) {
       return expect("a file name");
     }
+    if (name == "--record" && !EndsInGif(value)) {
+      error = "--record: the recording is a GIF, so its name must end in .gif, got '" +
+              Printable(value) + "'";
+      return false;
+    }
     std::string& path = name == "--dump"       ? options.dumpPath
                         : name == "--record"   ? options.recordPath
                         : name == "--save-run" ? options.saveRunPath
@@ -104,16 +124,40 @@ bool* Flag(std::string_view name, Options& options) {
 
 // The options of a command line, or of a saved run's line (`saved`), which
 // may hold only what --save-run writes.
+// -h and -V, alone or bundled as GNU tools take them ("-hV").
+bool ShortOptions(std::string_view argument, Options& options) {
+  if (argument.size() < 2 || argument[0] != '-' || argument[1] == '-' ||
+      argument.find_first_not_of("hV", 1) != std::string_view::npos) {
+    return false;
+  }
+  for (char letter : argument.substr(1)) {
+    (letter == 'h' ? options.help : options.version) = true;
+  }
+  return true;
+}
+
+// A word that is itself an option, where a value was expected: the value
+// was left out ("--dump --seed 7" must not write a file named --seed).
+bool IsOption(std::string_view word) {
+  Options scratch;
+  std::string_view name = word.substr(0, word.find('='));
+  return word == "--help" || word == "--version" || ShortOptions(word, scratch) ||
+         Flag(word, scratch) != nullptr || (name.starts_with("--") && TakesValue(name));
+}
+
 bool ParseWords(const std::vector<std::string_view>& words, Options& options, bool saved,
                 std::string& error) {
   for (size_t i = 0; i < words.size(); ++i) {
     std::string_view argument = words[i];
-    if (!saved && (argument == "--help" || argument == "-h")) {
+    if (!saved && argument == "--help") {
       options.help = true;
       continue;
     }
-    if (!saved && (argument == "--version" || argument == "-V")) {
+    if (!saved && argument == "--version") {
       options.version = true;
+      continue;
+    }
+    if (!saved && ShortOptions(argument, options)) {
       continue;
     }
     if (bool* flag = saved ? nullptr : Flag(argument, options)) {
@@ -145,6 +189,11 @@ bool ParseWords(const std::vector<std::string_view>& words, Options& options, bo
         return false;
       }
       value = words[++i];
+      if (IsOption(value)) {
+        error = std::string(name) + ": missing value (the next word, '" + Printable(value) +
+                "', is an option; see --help)";
+        return false;
+      }
     }
     if (!ApplyValue(name, value, options, error)) {
       return false;
