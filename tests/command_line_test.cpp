@@ -180,6 +180,17 @@ TEST(CommandLine, AnUnwritableDumpIsAnErrorBeforeTheRunAndLeavesNothing) {
 // The run ends as after Esc (report printed, files written), and then the
 // program dies by the signal, so that its caller sees why it ended: a
 // shell script stops, a shell's loop ends.
+// A file name in a message keeps to one line: its control characters are
+// shown as \xNN.
+TEST(CommandLine, AFileNameInAMessageIsShownEscaped) {
+  std::string folder = TemporaryFolder();
+  Outcome run = RunProgram({"--dump", folder + "/no\nsuch\x1b[2J/x.png"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, "particles: cannot write " + folder +
+                         "/no\\x0Asuch\\x1B[2J/x.png: No such file or directory\n");
+  rmdir(folder.c_str());
+}
+
 TEST(CommandLine, SignalsEndTheRunLikeEscThenKillTheProgram) {
   for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(number));

@@ -127,6 +127,36 @@ TEST(Options, ARecordingsNameEndsInGif) {
   }
 }
 
+// A bad word is quoted in its message cut to a readable length, and with
+// its control characters shown as \xNN; a file name is shown whole.
+TEST(Options, MessagesQuoteBadWordsShortAndOnOneLine) {
+  std::string huge(100000, 'x');
+  std::string controlled = "a\nb\x1b[2Jc";
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;  // what the message quotes
+  };
+  const Case cases[] = {
+      {{"--display", huge}, "got '" + std::string(60, 'x') + "...'"},
+      {{huge}, "unknown option '" + std::string(60, 'x') + "...'"},
+      {{"--fps", controlled}, "got 'a\\x0Ab\\x1B[2Jc'"},
+      {{"--record", "run\n.png"}, "got 'run\\x0A.png'"},
+      {{"--keys", "1:" + huge}, "bad item '1:" + std::string(58, 'x') + "...'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"particles"};
+    for (const std::string& arg : c.args) {
+      argv.push_back(arg.c_str());
+    }
+    Options options;
+    std::string error;
+    ASSERT_FALSE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error));
+    EXPECT_NE(error.find(c.shown), std::string::npos) << error.substr(0, 200);
+    EXPECT_LT(error.size(), 200u);
+    EXPECT_EQ(error.find_first_of("\n\x1b"), std::string::npos);
+  }
+}
+
 TEST(Options, FrameLimitsPastThirtyTwoBits) {
   for (int64_t frames : {int64_t{1} << 31, int64_t{5} << 40, INT64_MAX}) {
     std::string text = std::to_string(frames);
@@ -213,6 +243,11 @@ TEST(Options, ASavedRunJoinsTheCommandLine) {
       {{}, "--seed 7 --replay other.txt", "only --seed, --frames and --keys", 0, 0, {}},
       {{}, "--seed 7 --frames", "--frames: missing value", 0, 0, {}},
       {{}, "--seed 7 --keys 0:s", "--keys: bad item '0:s'", 0, 0, {}},
+      // Every saved run names its frame count; a replay without one would
+      // never end, whatever the command line says.
+      {{}, "", "holds no --frames", 0, 0, {}},
+      {{}, "--seed 7 --keys 3:s\n", "holds no --frames", 0, 0, {}},
+      {{"--frames", "3"}, "--seed 7", "holds no --frames", 0, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saved);

@@ -255,6 +255,56 @@ TEST(OutputFile, DataReachesTheDiskBeforeTheNameAndTheNameAfter) {
   }
 }
 
+// A run without /proc to link unnamed files in uses a stand-in name,
+// which a SIGKILL leaves behind; the next run writing into that folder
+// removes it, since its process is gone, and leaves every other file: a
+// live process's stand-in, and names that only look alike.
+TEST(OutputFile, TheNextRunRemovesStandInsOfKilledRuns) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers read their options and leak reports from /proc";
+#endif
+  constexpr int kCannot = 77;
+  auto withoutProc = [] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        umount2("/proc", MNT_DETACH) != 0) {
+      _exit(kCannot);
+    }
+  };
+  std::string folder = TemporaryFolder();
+  std::string live = ".particles-" + std::to_string(getpid()) + "-live00";
+  for (const std::string& name : {live, std::string(".particles-x-1"), std::string(".particles-")}) {
+    WriteText(folder + "/" + name, "keep");
+  }
+  ProgramRun killed({"--display", "headless", "--fps", "200", "--record", folder + "/run.gif"}, "/tmp",
+                    withoutProc);
+  std::string standIn;
+  for (int waited = 0; standIn.empty() && waited < 20000; waited += 10) {
+    for (const std::string& name : FolderEntries(folder)) {
+      if (name.starts_with(".particles-" + std::to_string(killed.pid()) + "-")) {
+        standIn = name;
+      }
+    }
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(killed.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid != 0) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (standIn.empty() && killed.Wait().status == kCannot) {
+    GTEST_SKIP() << "no mount namespace to be had (needs root)";
+  }
+  ASSERT_FALSE(standIn.empty()) << "no stand-in named with the process id";
+  killed.Signal(SIGKILL);
+  killed.Wait();
+  EXPECT_TRUE(FileExists(folder + "/" + standIn));
+
+  Outcome next = RunProgram(RunWriting("--dump", folder + "/end.png"));
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(FolderEntries(folder),
+            (std::vector<std::string>{".particles-", live, ".particles-x-1", "end.png"}));
+}
+
 // Where unnamed files cannot be linked in (here: no /proc, in a mount
 // namespace of the run's own), a hidden stand-in name does their work:
 // short, so that a name of 255 bytes still works, and the replaced file

@@ -16,6 +16,7 @@
 #include "platform/output/png_file.h"
 #include "platform/output/run_log.h"
 #include "platform/output/run_outputs.h"
+#include "platform/printable.h"
 #include "platform/signals.h"
 
 namespace {
@@ -67,7 +68,7 @@ bool OutputsDistinct(const Options& options, std::string& error) {
       const std::string& second = *outputs[j].second;
       if (!first.empty() && !second.empty() && OutputIdentity(first) == OutputIdentity(second)) {
         error = std::string(outputs[i].first) + " and " + outputs[j].first +
-                " name the same file: " + second;
+                " name the same file: " + PrintableName(second);
         return false;
       }
     }

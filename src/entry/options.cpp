@@ -82,7 +82,7 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
     }
     if (name == "--record" && !EndsInGif(value)) {
       error = "--record: the recording is a GIF, so its name must end in .gif, got '" +
-              Printable(value) + "'";
+              PrintableName(value) + "'";
       return false;
     }
     std::string& path = name == "--dump"       ? options.dumpPath
@@ -241,14 +241,21 @@ bool ApplySavedRun(std::string_view text, Options& options, std::string& error) 
   }
   Options saved;
   if (!ParseWords(words, saved, true, error)) {
-    error = "--replay " + Printable(options.replayPath) + ": " + error;
+    error = "--replay " + PrintableName(options.replayPath) + ": " + error;
+    return false;
+  }
+  // Without it the replay would run for ever (and a recording grow
+  // without end); --save-run always writes it.
+  if (saved.frames == 0) {
+    error = "--replay " + PrintableName(options.replayPath) +
+            ": not a saved run: it holds no --frames, which every saved run has";
     return false;
   }
   for (auto [name, both] : {std::pair{"--seed", saved.seedGiven && options.seedGiven},
                             std::pair{"--frames", saved.frames != 0 && options.frames != 0}}) {
     if (both) {
       error = std::string(name) + " is given both on the command line and in the saved run " +
-              Printable(options.replayPath) + ": give it in one place only";
+              PrintableName(options.replayPath) + ": give it in one place only";
       return false;
     }
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/output/png_file.h"
+#include "platform/printable.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ bool GifRecorder::Open(const std::string& path, int32_t every, int32_t pace,
   int code = 0;
   gif_ = EGifOpen(this, Write, &code);
   if (gif_ == nullptr) {
-    error = path + ": " + GifErrorString(code);
+    error = PrintableName(path) + ": " + GifErrorString(code);
     file_.Abandon();
     return false;
   }

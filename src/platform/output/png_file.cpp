@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/output/output_file.h"
+#include "platform/printable.h"
 
 const uint32_t kPaletteRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                                   0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
@@ -83,7 +84,7 @@ bool WriteScreenPng(const Screen& screen, const std::string& path, std::string& 
   }
   std::string why;
   if (!Encode(screen, file.stream(), why)) {
-    error = path + ": " + why;
+    error = PrintableName(path) + ": " + why;
     return false;
   }
   return file.Commit(error);

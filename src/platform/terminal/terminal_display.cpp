@@ -22,6 +22,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/printable.h"
 #include "platform/display.h"
 #include "platform/terminal/abilities.h"
 #include "platform/terminal/terminal_keys.h"
@@ -316,7 +317,7 @@ std::unique_ptr<DisplayDevice> OpenTerminalDisplay(const DisplaySettings& settin
   if (terminal == nullptr) {
     RestoreSignalActions();
     std::setlocale(LC_CTYPE, previousLocale.c_str());
-    why = std::string("the terminal type '") + std::getenv("TERM") + "' is not known here";
+    why = "the terminal type '" + Printable(std::getenv("TERM")) + "' is not known here";
     return nullptr;
   }
   set_term(terminal);
