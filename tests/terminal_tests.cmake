@@ -1,5 +1,6 @@
 # The terminal display, run on pseudo-terminals.
 particles_test(terminal_test terminal_test.cpp terminal_parts_test.cpp picture_pty_test.cpp
+               terminal_input_test.cpp
                terminal_screensaver_test.cpp terminal/pty_child.cpp)
 target_include_directories(terminal_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(terminal_test PRIVATE util)

@@ -1,5 +1,7 @@
 // The entry: reads the command line, runs the animation until Esc (or the
 // end the command line asks for), and reports the frame rate.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 
 #include "entry/options.h"
 #include "driver/program.h"
+#include "platform/console.h"
 #include "platform/output/output_file.h"
 #include "platform/output/png_file.h"
 #include "platform/output/run_log.h"
@@ -24,7 +27,12 @@ namespace {
 constexpr int kStatusBadArguments = 2;
 constexpr int kStatusOutputFailed = 3;
 
-void Complain(const std::string& message) { std::fprintf(stderr, "particles: %s\n", message.c_str()); }
+// Not to a terminal that hung up: it takes nothing more.
+void Complain(const std::string& message) {
+  if (!HungUpTerminal(STDERR_FILENO)) {
+    std::fprintf(stderr, "particles: %s\n", message.c_str());
+  }
+}
 
 // A full disk behind standard output is a failure like any other file's,
 // not a success with the report lost. (A closed pipe never gets here: as

@@ -66,6 +66,14 @@ winsize WindowSize() {
   return size;
 }
 
+// The size in cells, as the kernel keeps it; where it keeps none (a serial
+// line, a terminal that never says), as curses found it at the start: from
+// LINES and COLUMNS, or the terminal's own entry.
+void CellsOf(const winsize& size, int& rows, int& cols) {
+  rows = size.ws_row > 0 ? size.ws_row : getmaxy(stdscr);
+  cols = size.ws_col > 0 ? size.ws_col : getmaxx(stdscr);
+}
+
 TerminalFacts FactsHere() {
   TerminalFacts facts;
   const char* term = std::getenv("TERM");
@@ -142,8 +150,9 @@ class TerminalDisplay final : public DisplayDevice {
     }
     out_.Open();
     takeDue_ = true;
-    winsize now = WindowSize();
-    Relayout(now.ws_row, now.ws_col);
+    int rows = 0, cols = 0;
+    CellsOf(WindowSize(), rows, cols);
+    Relayout(rows, cols);
     return true;
   }
 
@@ -281,9 +290,10 @@ class TerminalDisplay final : public DisplayDevice {
     if (TakeContinued()) {
       TakeTerminalAgain();
     }
-    winsize now = WindowSize();
-    if (layoutDue_ || now.ws_row != rows_ || now.ws_col != cols_) {
-      Relayout(now.ws_row, now.ws_col);
+    int rows = 0, cols = 0;
+    CellsOf(WindowSize(), rows, cols);
+    if (layoutDue_ || rows != rows_ || cols != cols_) {
+      Relayout(rows, cols);
     } else if (out_.Busy()) {
       return out_.Send();  // the last redraw is still being written
     }
