@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "run_program.h"
-#include "terminal/pty_child.h"
+#include "support/files.h"
+#include "support/pty_child.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::vector<std::string> PacedRun(std::vector<std::string> more) {
 
 // The keys of a saved run, as FRAME:KEY items.
 std::vector<std::pair<long long, std::string>> SavedKeys(const std::string& path) {
-  std::string line = ProgramRun::Slurp(path);
+  std::string line = FileText(path);
   std::vector<std::pair<long long, std::string>> keys;
   std::regex item("([0-9]+):(#?[0-9A-Za-z]+)");
   for (auto at = std::sregex_iterator(line.begin(), line.end(), item); at != std::sregex_iterator(); ++at) {
@@ -58,10 +58,10 @@ TEST(TerminalInput, KeysTypedAheadAreReadOnceInOrderAndBounded) {
   ASSERT_TRUE(child.WaitFor(kEnterAlternateScreen, 0, kStartMs));
   child.Pump(1500);  // 90 frames: time to read them all, and more if they came again
   child.Type("\x1b");
-  PtyEnding ending = child.Wait(kEndMs);
-  ASSERT_TRUE(ending.exited && ending.status == 0) << child.Errors();
+  Outcome ending = child.Wait(kEndMs);
+  ASSERT_TRUE(ending.status == 0) << child.Errors();
   auto keys = SavedKeys(saved);
-  ASSERT_EQ(keys.size(), KeyBuffer::kCapacity + 1) << ProgramRun::Slurp(saved);
+  ASSERT_EQ(keys.size(), KeyBuffer::kCapacity + 1) << FileText(saved);
   for (size_t i = 0; i < KeyBuffer::kCapacity; ++i) {
     EXPECT_EQ(keys[i].second, std::string(1, typed[i])) << "key " << i;
     EXPECT_EQ(keys[i].first, keys[0].first + static_cast<long long>(i)) << "one a frame";
@@ -100,8 +100,8 @@ TEST_P(LateAnswer, NeverBecomesKeys) {
   child.Pump(600);
   ASSERT_TRUE(child.Running()) << "the answer ended the run as a key would";
   child.Type("x");
-  PtyEnding ending = child.Wait(kEndMs);
-  EXPECT_TRUE(ending.exited && ending.status == 0);
+  Outcome ending = child.Wait(kEndMs);
+  EXPECT_TRUE(ending.status == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,8 +139,8 @@ TEST(TerminalInput, CtrlZWhileAskingLeavesTheTerminalAsItWas) {
   ASSERT_TRUE(child.WaitFor(kEnterAlternateScreen, 0, kStartMs));
   child.Pump(300);
   child.Type("\x1b");
-  PtyEnding ending = child.Wait(kEndMs);
-  EXPECT_TRUE(ending.exited && ending.status == 0);
+  Outcome ending = child.Wait(kEndMs);
+  EXPECT_TRUE(ending.status == 0);
 }
 
 // A run that ends before the terminal answered waits a moment for the
@@ -150,8 +150,8 @@ TEST(TerminalInput, AnAnswerAfterAShortRunDoesNotReachTheShell) {
   ASSERT_TRUE(child.WaitFor(kAskAttributes, 0, kStartMs)) << child.Errors();
   child.Pump(250);  // past the wait for the answers, near the run's end
   child.Type(kXtermAttributes);
-  PtyEnding ending = child.Wait(kEndMs);
-  ASSERT_TRUE(ending.exited && ending.status == 0) << child.Errors();
+  Outcome ending = child.Wait(kEndMs);
+  ASSERT_TRUE(ending.status == 0) << child.Errors();
   EXPECT_EQ(child.UnreadInput(), "");
 }
 
@@ -176,8 +176,8 @@ TEST_P(AbsurdSize, IsBoundedAndTheRunGoesOn) {
   ASSERT_TRUE(child.WaitFor("\x1bPq", 0, kStartMs)) << child.Errors();
   child.Pump(300);
   child.Type("\x1b");
-  PtyEnding ending = child.Wait(kEndMs);
-  EXPECT_TRUE(ending.exited && ending.status == 0) << child.Errors();
+  Outcome ending = child.Wait(kEndMs);
+  EXPECT_TRUE(ending.status == 0) << child.Errors();
   EXPECT_LT(ending.maxRssKiB, 1024 * 1024) << "a picture larger than any screen";
   EXPECT_NE(child.Modes().c_lflag & ECHO, 0u) << "the terminal left without echo";
 }
