@@ -134,9 +134,12 @@ TEST(TerminalInput, CtrlZWhileAskingLeavesTheTerminalAsItWas) {
   const std::string& out = child.Output();
   EXPECT_EQ(out.find("\x1b[?1049"), std::string::npos) << "the screen was taken or left";
   EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << "the screen was cleared";
+  size_t continued = child.Output().size();
   child.Signal(SIGCONT);
+  ASSERT_TRUE(child.WaitForState('S', kEndMs) || child.WaitForState('R', kEndMs));
   child.Type("\x1b[?62;22c");
   ASSERT_TRUE(child.WaitFor(kEnterAlternateScreen, 0, kStartMs));
+  EXPECT_EQ(child.Output().find("62;22c", continued), std::string::npos) << "the answer was echoed";
   child.Pump(300);
   child.Type("\x1b");
   Outcome ending = child.Wait(kEndMs);
