@@ -66,7 +66,7 @@ TEST(TerminalInput, KeysTypedAheadAreReadOnceInOrderAndBounded) {
     EXPECT_EQ(keys[i].second, std::string(1, typed[i])) << "key " << i;
     EXPECT_EQ(keys[i].first, keys[0].first + static_cast<long long>(i)) << "one a frame";
   }
-  EXPECT_EQ(keys.back().second, "#27");
+  EXPECT_EQ(keys.back().second, "Esc");
   unlink(saved.c_str());
   rmdir(folder.c_str());
 }

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/printable.h"
+#include "platform/run_settings.h"
 
 inline constexpr int64_t kMaxFrame = std::numeric_limits<int64_t>::max();
 
