@@ -7,6 +7,7 @@
 #include "platform/key_names.h"
 #include "platform/open_file.h"
 #include "platform/output/output_file.h"
+#include "platform/printable.h"
 
 namespace {
 
@@ -38,9 +39,9 @@ std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey
 }
 
 bool ReadRunLine(const std::string& path, std::string& text, std::string& error) {
-  FILE* file = OpenFile(path, "rb");
+  FILE* file = OpenRegularFile(path, error);
   if (file == nullptr) {
-    error = path + ": " + std::strerror(errno);
+    error = PrintableName(path) + ": " + error;
     return false;
   }
   text.clear();
@@ -54,11 +55,12 @@ bool ReadRunLine(const std::string& path, std::string& text, std::string& error)
   int number = errno;
   std::fclose(file);
   if (failed) {
-    error = path + ": " + std::strerror(number);
+    error = PrintableName(path) + ": " + std::strerror(number);
     return false;
   }
   if (count > 0) {
-    error = path + ": longer than any saved run (" + std::to_string(kMaxRunFile >> 20) + " MiB)";
+    error = PrintableName(path) + ": longer than any saved run (" +
+            std::to_string(kMaxRunFile >> 20) + " MiB)";
     return false;
   }
   return true;
@@ -77,7 +79,7 @@ void RunLog::KeyRead(int64_t frame, uint8_t code) {
 bool RunLog::Save(const std::string& path, uint32_t seed, const StartEffects& effects,
                   int64_t frames, std::string& error) const {
   if (overflowed_) {
-    error = path + ": the run read more than " + std::to_string(kMaxKeys) + " keys, too many to save";
+    error = PrintableName(path) + ": the run read more than " + std::to_string(kMaxKeys) + " keys, too many to save";
     return false;
   }
   std::string line = RunLine(seed, frames, keys_, effects);
@@ -87,7 +89,7 @@ bool RunLog::Save(const std::string& path, uint32_t seed, const StartEffects& ef
   }
   errno = 0;
   if (std::fwrite(line.data(), 1, line.size(), file.stream()) != line.size()) {
-    error = path + ": " + std::strerror(errno != 0 ? errno : EIO);
+    error = PrintableName(path) + ": " + std::strerror(errno != 0 ? errno : EIO);
     return false;  // the temporary file goes with `file`
   }
   return file.Commit(error);
