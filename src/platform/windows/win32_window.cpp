@@ -59,6 +59,10 @@ bool Win32Window::Open(std::string& why) {
   DWORD style = WS_OVERLAPPEDWINDOW;
   DWORD extended = 0;
   RECT place{0, 0, kScreenWidth, kScreenHeight};
+  if (settings_.rootWindow) {
+    why = "cannot open the window: Windows has no root window to draw into (--root is X's)";
+    return false;
+  }
   if (settings_.windowId != 0) {
     parent_ = reinterpret_cast<HWND>(static_cast<uintptr_t>(settings_.windowId));
     if (!IsWindow(parent_)) {
