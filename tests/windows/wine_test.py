@@ -145,12 +145,19 @@ def case_output_files(context):
     expect_status(context.native(options + ['--dump', 'linux.png'], folder), 0, 'linux run')
     expected = screen_of(os.path.join(folder, 'linux.png'))
 
+    # A beside file that a killed run left goes with the next run into the
+    # folder.
+    left = os.path.join(folder, '.particles-999999-0.tmp')
+    with open(left, 'wb') as stream:
+        stream.write(b'half a file')
+
     # An old file is replaced whole.
     target = os.path.join(folder, 'old.png')
     with open(target, 'wb') as stream:
         stream.write(b'an old file, longer than nothing' * 1000)
     expect_status(context.windows(options + ['--dump', 'old.png'], folder), 0, 'replacing run')
     check(screen_of(target) == expected, 'the replaced file is not the screen')
+    check(not os.path.exists(left), 'the beside file of a killed run is still there')
 
     # A read-only file stays as it is: the run refuses before any work.
     # (Wine lets root write any file, as Linux does.)
@@ -181,7 +188,7 @@ def case_output_files(context):
     check(b'name the same file' in result.stderr, 'one file named twice: %r' % result.stderr)
 
     check(leftovers(folder) == [], 'files left behind: %s' % leftovers(folder))
-    print('replaced whole; device, folder, missing folder and doubled targets refused%s; nothing left'
+    print('replaced whole, a killed run\'s beside file removed; device, folder, missing folder and doubled targets refused%s; nothing left'
           % ('' if os.geteuid() == 0 else ', and a read-only file'))
 
 

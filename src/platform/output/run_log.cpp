@@ -7,6 +7,7 @@
 #include "platform/key_names.h"
 #include "platform/open_file.h"
 #include "platform/output/output_file.h"
+#include "platform/printable.h"
 
 namespace {
 
@@ -34,9 +35,12 @@ std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey
 }
 
 bool ReadRunLine(const std::string& path, std::string& text, std::string& error) {
-  FILE* file = OpenFile(path, "rb");
+  bool notRegular = false;
+  std::string reason;
+  FILE* file = OpenRegularFile(path, notRegular, reason);
   if (file == nullptr) {
-    error = path + ": " + std::strerror(errno);
+    error = PrintableName(path) +
+            (notRegular ? ": not a regular file, so not a saved run" : ": " + reason);
     return false;
   }
   text.clear();
@@ -50,11 +54,12 @@ bool ReadRunLine(const std::string& path, std::string& text, std::string& error)
   int number = errno;
   std::fclose(file);
   if (failed) {
-    error = path + ": " + std::strerror(number);
+    error = PrintableName(path) + ": " + std::strerror(number);
     return false;
   }
   if (count > 0) {
-    error = path + ": longer than any saved run (" + std::to_string(kMaxRunFile >> 20) + " MiB)";
+    error = PrintableName(path) + ": longer than any saved run (" +
+            std::to_string(kMaxRunFile >> 20) + " MiB)";
     return false;
   }
   return true;
@@ -73,7 +78,7 @@ void RunLog::KeyRead(int64_t frame, uint8_t code) {
 bool RunLog::Save(const std::string& path, uint32_t seed, int64_t frames,
                   std::string& error) const {
   if (overflowed_) {
-    error = path + ": the run read more than " + std::to_string(kMaxKeys) + " keys, too many to save";
+    error = PrintableName(path) + ": the run read more than " + std::to_string(kMaxKeys) + " keys, too many to save";
     return false;
   }
   std::string line = RunLine(seed, frames, keys_);
@@ -83,7 +88,7 @@ bool RunLog::Save(const std::string& path, uint32_t seed, int64_t frames,
   }
   errno = 0;
   if (std::fwrite(line.data(), 1, line.size(), file.stream()) != line.size()) {
-    error = path + ": " + std::strerror(errno != 0 ? errno : EIO);
+    error = PrintableName(path) + ": " + std::strerror(errno != 0 ? errno : EIO);
     return false;  // the temporary file goes with `file`
   }
   return file.Commit(error);
