@@ -225,6 +225,11 @@ def case_messages(context):
           'the message: %r' % result.stderr)
     result = context.windows(['--frames', 'many'], folder)
     expect_status(result, STATUS_BAD_ARGUMENTS, 'bad option')
+    for device in ['NUL', '.']:
+        result = context.windows(['--display', 'headless', '--replay', device], folder)
+        expect_status(result, STATUS_BAD_ARGUMENTS, '--replay ' + device)
+        check(b'not a regular file, so not a saved run' in result.stderr,
+              '--replay %s: %r' % (device, result.stderr))
     result = context.windows(['--version'], folder)
     expect_status(result, 0, '--version')
     check(result.stdout.split() == context.native(['--version']).stdout.split(),
@@ -233,7 +238,7 @@ def case_messages(context):
     expect_status(result, 0, 'report')
     check(result.stdout.startswith(b'FPS: ') and result.stdout.endswith(b'\r\n'),
           'the report: %r' % result.stdout)
-    print('messages name the files in UTF-8; --version and the report as on Linux, CR LF')
+    print('messages name the files in UTF-8; a device or folder is no saved run; --version and the report as on Linux, CR LF')
 
 
 def console_run(context, mode, arguments, folder):
