@@ -150,7 +150,8 @@ TEST(Options, ARecordingsNameEndsInGif) {
 }
 
 // A bad word is quoted in its message cut to a readable length, and with
-// its control characters shown as \xNN; a file name is shown whole.
+// its control characters and bytes that are not UTF-8 shown as \xNN; a
+// file name is shown whole.
 TEST(Options, MessagesQuoteBadWordsShortAndOnOneLine) {
   std::string huge(100000, 'x');
   std::string controlled = "a\nb\x1b[2Jc";
@@ -163,6 +164,10 @@ TEST(Options, MessagesQuoteBadWordsShortAndOnOneLine) {
       {{huge}, "unknown option '" + std::string(60, 'x') + "...'"},
       {{"--fps", controlled}, "got 'a\\x0Ab\\x1B[2Jc'"},
       {{"--record", "run\n.png"}, "got 'run\\x0A.png'"},
+      // UTF-8 stays; bytes that are not, and a direction override, do not.
+      {{"--fps", "\u0441\u043d\u0435\u0433 \u96ea"}, "got '\u0441\u043d\u0435\u0433 \u96ea'"},
+      {{"--fps", "a\xff\xc3(\xed\xa0\x80"}, "got 'a\\xFF\\xC3(\\xED\\xA0\\x80'"},
+      {{"--fps", "x\u202ey"}, "got 'x\\xE2\\x80\\xAEy'"},
       {{"--keys", "1:" + huge}, "bad item '1:" + std::string(58, 'x') + "...'"},
   };
   for (const Case& c : cases) {

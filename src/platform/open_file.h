@@ -2,11 +2,8 @@
 #include <cstdio>
 #include <string>
 
-// fopen for a name in UTF-8, which on Windows must reach the system as
-// UTF-16.
-FILE* OpenFile(const std::string& path, const char* mode);
-
-// Opens a regular file for reading, without waiting: a FIFO (which would
-// wait for a writer) or a device is refused. Null with `why` set (the
-// reason alone, not the name).
-FILE* OpenRegularFile(const std::string& path, std::string& why);
+// Opens `path` (UTF-8; on Windows the system takes it as UTF-16) to read,
+// in binary, only when it is a regular file: a FIFO, which would wait for
+// a writer, a device or a folder is not opened, and `notRegular` says so.
+// Otherwise null with `reason` set to the system's.
+FILE* OpenRegularFile(const std::string& path, bool& notRegular, std::string& reason);

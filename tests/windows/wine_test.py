@@ -145,12 +145,19 @@ def case_output_files(context):
     expect_status(context.native(options + ['--dump', 'linux.png'], folder), 0, 'linux run')
     expected = screen_of(os.path.join(folder, 'linux.png'))
 
+    # A beside file that a killed run left goes with the next run into the
+    # folder.
+    left = os.path.join(folder, '.particles-999999-0.tmp')
+    with open(left, 'wb') as stream:
+        stream.write(b'half a file')
+
     # An old file is replaced whole.
     target = os.path.join(folder, 'old.png')
     with open(target, 'wb') as stream:
         stream.write(b'an old file, longer than nothing' * 1000)
     expect_status(context.windows(options + ['--dump', 'old.png'], folder), 0, 'replacing run')
     check(screen_of(target) == expected, 'the replaced file is not the screen')
+    check(not os.path.exists(left), 'the beside file of a killed run is still there')
 
     # A read-only file stays as it is: the run refuses before any work.
     # (Wine lets root write any file, as Linux does.)
@@ -181,7 +188,7 @@ def case_output_files(context):
     check(b'name the same file' in result.stderr, 'one file named twice: %r' % result.stderr)
 
     check(leftovers(folder) == [], 'files left behind: %s' % leftovers(folder))
-    print('replaced whole; device, folder, missing folder and doubled targets refused%s; nothing left'
+    print('replaced whole, a killed run\'s beside file removed; device, folder, missing folder and doubled targets refused%s; nothing left'
           % ('' if os.geteuid() == 0 else ', and a read-only file'))
 
 
@@ -218,6 +225,11 @@ def case_messages(context):
           'the message: %r' % result.stderr)
     result = context.windows(['--frames', 'many'], folder)
     expect_status(result, STATUS_BAD_ARGUMENTS, 'bad option')
+    for device in ['NUL', '.']:
+        result = context.windows(['--display', 'headless', '--replay', device], folder)
+        expect_status(result, STATUS_BAD_ARGUMENTS, '--replay ' + device)
+        check(b'not a regular file, so not a saved run' in result.stderr,
+              '--replay %s: %r' % (device, result.stderr))
     result = context.windows(['--version'], folder)
     expect_status(result, 0, '--version')
     check(result.stdout.split() == context.native(['--version']).stdout.split(),
@@ -226,7 +238,7 @@ def case_messages(context):
     expect_status(result, 0, 'report')
     check(result.stdout.startswith(b'FPS: ') and result.stdout.endswith(b'\r\n'),
           'the report: %r' % result.stdout)
-    print('messages name the files in UTF-8; --version and the report as on Linux, CR LF')
+    print('messages name the files in UTF-8; a device or folder is no saved run; --version and the report as on Linux, CR LF')
 
 
 def console_run(context, mode, arguments, folder):

@@ -9,6 +9,7 @@
 
 #include "platform/output/output_file.h"
 #include "platform/output/png_file.h"
+#include "platform/printable.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ bool WriteScreenPng(const Screen& screen, const std::string& path, std::string& 
   }
   std::string why;
   if (!Encode(screen, file.stream(), why)) {
-    error = path + ": " + why;
+    error = PrintableName(path) + ": " + why;
     return false;
   }
   return file.Commit(error);

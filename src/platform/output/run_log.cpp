@@ -39,9 +39,12 @@ std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey
 }
 
 bool ReadRunLine(const std::string& path, std::string& text, std::string& error) {
-  FILE* file = OpenRegularFile(path, error);
+  bool notRegular = false;
+  std::string reason;
+  FILE* file = OpenRegularFile(path, notRegular, reason);
   if (file == nullptr) {
-    error = PrintableName(path) + ": " + error;
+    error = PrintableName(path) +
+            (notRegular ? ": not a regular file, so not a saved run" : ": " + reason);
     return false;
   }
   text.clear();

@@ -53,6 +53,10 @@ bool ConsoleEndLine() {
   return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }
 
+// A console window that closes ends its programs (CTRL_CLOSE_EVENT): there
+// is no hung-up console left to write to.
+bool HungUpTerminal(int) { return false; }
+
 void ExitProgram(int status) {
   std::fflush(stdout);
   std::exit(status);

@@ -2,15 +2,18 @@
 // its own, flushed to the disk, then put in the target's place in one step
 // (ReplaceFileW where a file is replaced, which keeps its attributes and
 // its permissions; MoveFileExW, write-through, where there was none). A
-// crash leaves at most the beside file, never a part of the target.
+// crash leaves at most the beside file, never a part of the target, and the
+// next run that writes into that folder removes it.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/output/output_file.h"
+#include "platform/printable.h"
 #include "platform/windows/windows_output_target.h"
 #include "platform/windows/windows_text.h"
 
@@ -18,15 +21,49 @@ namespace {
 
 std::string Reason(const std::string& path, DWORD code) {
   if (code == kNotRegularFile) {
-    return path + ": not a regular file";
+    return PrintableName(path) + ": not a regular file";
   }
-  return path + ": " + SystemMessage(code);
+  return PrintableName(path) + ": " + SystemMessage(code);
 }
 
-// Short, so that any target name the folder takes leaves room for it.
+std::wstring InFolder(const std::wstring& folder, const std::wstring& name) {
+  return folder + (folder.back() == L'\\' ? L"" : L"\\") + name;
+}
+
+// Short, so that any target name the folder takes leaves room for it; the
+// process id tells one that a killed run left from one a live run uses.
 std::wstring BesideName(const std::wstring& folder, unsigned attempt) {
-  return folder + (folder.back() == L'\\' ? L"" : L"\\") + L".particles-" +
-         std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
+  return InFolder(folder, L".particles-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(attempt) + L".tmp");
+}
+
+bool ProcessGone(DWORD id) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (process != nullptr) {
+    CloseHandle(process);
+    return false;
+  }
+  return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process (not: not allowed)
+}
+
+// Removes the beside files that runs killed before they could remove them
+// left in `folder`: those whose process is gone. (A live run keeps its
+// own, which it holds open without sharing in any case.)
+void RemoveLeftBesideFiles(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(InFolder(folder, L".particles-*-*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  do {
+    wchar_t* end = nullptr;
+    unsigned long owner = std::wcstoul(found.cFileName + wcslen(L".particles-"), &end, 10);
+    if (owner != 0 && end != nullptr && *end == L'-' && owner != GetCurrentProcessId() &&
+        (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && ProcessGone(owner)) {
+      DeleteFileW(InFolder(folder, found.cFileName).c_str());
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
 }
 
 // Puts the finished file in the target's place; 0 or the error code.
@@ -57,6 +94,7 @@ bool OutputFile::Begin(const std::string& path, std::string& error) {
   }
   target_ = Narrow(target.path);
   folder_ = Narrow(target.folder);
+  RemoveLeftBesideFiles(target.folder);
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::wstring beside;
   for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
@@ -75,13 +113,13 @@ bool OutputFile::Begin(const std::string& path, std::string& error) {
   int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
   if (descriptor < 0) {
     CloseHandle(handle);
-    error = path + ": " + std::strerror(errno);
+    error = PrintableName(path) + ": " + std::strerror(errno);
     Abandon();
     return false;
   }
   stream_ = _fdopen(descriptor, "wb");
   if (stream_ == nullptr) {
-    error = path + ": " + std::strerror(errno);
+    error = PrintableName(path) + ": " + std::strerror(errno);
     _close(descriptor);
     Abandon();
     return false;
@@ -110,7 +148,7 @@ bool OutputFile::Commit(std::string& error) {
     }
     failure = SystemMessage(code);
   }
-  error = path_ + ": " + failure;
+  error = PrintableName(path_) + ": " + failure;
   Abandon();
   return false;
 }
