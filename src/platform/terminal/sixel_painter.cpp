@@ -21,6 +21,16 @@
 
 namespace {
 
+template <typename Map>
+void ScaleRow(const Screen& screen, int y, int scale, uint8_t* out, Map map) {
+  const uint8_t* pixels = screen.pixels[y];
+  for (int x = 0; x < kScreenWidth; ++x) {
+    for (int copy = 0; copy < scale; ++copy) {
+      out = map(pixels[x] & 0x0F, out);
+    }
+  }
+}
+
 // libsixel hands its output here, for the output of the paint at hand.
 extern "C" int AppendSixel(char* data, int size, void* context) {
   (*static_cast<TerminalOutput**>(context))->Append(data, static_cast<size_t>(size));
