@@ -157,7 +157,7 @@ TEST_P(PictureTerminal, ShowsOneFrameOfTheSeedAndLeavesNothingBehind) {
                              {"--display", "terminal", "--seed", std::to_string(kSeed), "--fps", "30"},
                              c.env, error))
       << error;
-  const char* mark = c.expect == Expect::Sixel ? "\x1bPq" : c.expect == Expect::Kitty ? "\x1b_Ga=T" : "\xE2\xA0";
+  const char* mark = c.expect == Expect::Sixel ? "\x1bP0;1;0q" : c.expect == Expect::Kitty ? "\x1b_Ga=T" : "\xE2\xA0";
   ASSERT_TRUE(terminal.WaitForLog(mark, kStartMs)) << "no " << c.name << " output";
   std::string log = terminal.Log();
   if (c.expect == Expect::Cells) {

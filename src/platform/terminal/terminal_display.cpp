@@ -131,8 +131,9 @@ class TerminalDisplay final : public DisplayDevice {
     // and output stopped by Ctrl-S started again, so that the reset
     // sequences (and the last line) reach it.
     if (!dead_ && TerminalAlive()) {
-      std::string reset = ResetBytes();
-      if (!out_.Drain(kLastBytesMs) || !WriteWithin(reset.data(), reset.size(), kLastBytesMs / 2)) {
+      bool whole = out_.Drain(kLastBytesMs);
+      std::string reset = ResetBytes(!whole);
+      if (!whole || !WriteWithin(reset.data(), reset.size(), kLastBytesMs / 2)) {
         RestartOutput();
         WriteWithin(reset.data(), reset.size(), kLastBytesMs / 4);
       }
@@ -207,11 +208,13 @@ class TerminalDisplay final : public DisplayDevice {
 
   // What gives the terminal back: the picture taken off, normal colours,
   // the cursor shown, the main screen; a terminal without one is cleared
-  // and the cursor put at its bottom-left, where the last line goes.
-  std::string ResetBytes() const {
+  // and the cursor put at its bottom-left, where the last line goes. A
+  // picture that may have been `cut` off is ended first (only then: kitty
+  // logs a string end that ends nothing).
+  std::string ResetBytes(bool cut) const {
     std::string bytes;
     if (active_ != nullptr && active_ != cells_.get()) {
-      bytes += kStringEnd + active_->Removal() + Capability("clear");
+      bytes += (cut ? kStringEnd : "") + active_->Removal() + Capability("clear");
     }
     for (const char* name : {"sgr0", "op", "rmkx", "cnorm"}) {
       bytes += Capability(name);
@@ -228,17 +231,21 @@ class TerminalDisplay final : public DisplayDevice {
     cols_ = cols;
     NoteCellSize(WindowSize(), TerminalAbilities{});
     TerminalSize size{rows, cols, cellWidth_, cellHeight_};
+    bool cut = out_.Busy();
     out_.Discard();
     if (active_ != nullptr && active_ != cells_.get()) {
-      // A picture may have been cut off: end it before curses clears.
-      WriteWithin(kStringEnd, 2, kLastBytesMs);
+      // A picture cut off is ended, and the old picture taken off before
+      // curses clears: kitty keeps the part of a picture that a resize
+      // moved out of what a clear takes.
+      std::string removal = (cut ? kStringEnd : "") + active_->Removal();
+      WriteWithin(removal.data(), removal.size(), kLastBytesMs);
     }
     active_ = picture_ != nullptr && picture_->Layout(size) ? picture_.get() : cells_.get();
     if (active_ == cells_.get()) {
       cells_->Layout(size);
     }
     out_.Reserve(active_->LargestPaint());
-    SetResetBytes(ResetBytes());
+    SetResetBytes(ResetBytes(true));  // for a signal, which may cut a picture
     werase(stdscr);
     clearok(stdscr, TRUE);
     wrefresh(stdscr);
