@@ -1,7 +1,8 @@
 #pragma once
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
+
+#include "support/child_process.h"
 
 // A private X server for a test: Xvfb on a display number it picks itself
 // among the free ones, so tests can run side by side.
@@ -26,7 +27,7 @@ class XvfbServer {
   void Kill(int signal = 15);
 
  private:
-  pid_t pid_ = -1;
+  std::unique_ptr<ChildProcess> server_;
   int ready_ = -1;  // the pipe the server tells its display number on
   std::string name_;
 };

@@ -1,17 +1,15 @@
-#include "window/xvfb_server.h"
+#include "support/xvfb_server.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <utility>
 
-#include "on_path.h"
+#include "support/files.h"
 
 bool XvfbServer::Installed() {
   return OnPath("Xvfb");
@@ -23,19 +21,12 @@ bool XvfbServer::Start(std::string& error) {
     error = "no pipe";
     return false;
   }
-  std::string fd = std::to_string(ready[1]);  // before the fork: no allocation after it
-  pid_ = fork();
-  if (pid_ == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that crashed
-    close(ready[0]);
-    int quiet = open("/dev/null", O_RDWR);
-    dup2(quiet, 0);
-    dup2(quiet, 1);
-    dup2(quiet, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24",
-           "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  fcntl(ready[0], F_SETFD, FD_CLOEXEC);  // the server gets the end it writes to
+  server_ = std::make_unique<ChildProcess>(
+      ChildSetup{.args = {"-displayfd", std::to_string(ready[1]), "-screen", "0", "1920x1200x24",
+                          "-nolisten", "tcp", "-noreset"},
+                 .program = "Xvfb",
+                 .keepOutput = false});
   close(ready[1]);
   // Xvfb writes its display number once it takes connections.
   pollfd wait{ready[0], POLLIN, 0};
@@ -60,10 +51,10 @@ bool XvfbServer::Start(std::string& error) {
 }
 
 void XvfbServer::Kill(int signal) {
-  if (pid_ > 0) {
-    kill(pid_, signal);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+  if (server_) {
+    server_->Signal(signal);
+    server_->WaitForEnd(std::chrono::minutes(10));
+    server_.reset();
   }
   if (ready_ >= 0) {
     close(ready_);
