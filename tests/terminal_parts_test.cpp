@@ -58,8 +58,11 @@ TEST(TerminalAnswers, QuestionsEndWithTheOneEveryTerminalAnswers) {
       EXPECT_TRUE(questions.ends_with("\x1b[c"));
       EXPECT_EQ(questions.find("\x1b_G") != std::string::npos, pictures);
       EXPECT_EQ(questions.find("\x1b[16t") != std::string::npos, pixels);
+      EXPECT_EQ(questions.find("S"), std::string::npos) << "a sixel question for every terminal";
     }
   }
+  EXPECT_TRUE(SixelQuestions().starts_with("\x1b[?2;1;0S"));
+  EXPECT_TRUE(SixelQuestions().ends_with("\x1b[c"));
 }
 
 TEST(TerminalDrawing, FollowsTheModeTheTerminalAndTheLocale) {

@@ -69,12 +69,14 @@ long long NowMs() {
 }  // namespace
 
 std::string Questions(bool aboutPictures, bool aboutPixels) {
-  std::string questions = aboutPictures ? std::string(kKittyQuery) + kSixelGeometry : "";
+  std::string questions = aboutPictures ? kKittyQuery : "";
   if (aboutPixels) {
     questions += std::string(kCellPixels) + kAreaPixels;
   }
   return questions + kDeviceAttributes;
 }
+
+std::string SixelQuestions() { return std::string(kSixelGeometry) + kDeviceAttributes; }
 
 void ReadAnswers(std::string_view bytes, TerminalAbilities& abilities, std::string& typed) {
   size_t at = 0;
@@ -106,14 +108,14 @@ void ReadAnswers(std::string_view bytes, TerminalAbilities& abilities, std::stri
   }
 }
 
-TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string& typed) {
-  TerminalAbilities abilities;
-  std::string questions = Questions(aboutPictures, aboutPixels);
-  long long deadline = NowMs() + kQuestionMs;
-  if (!WriteWithin(questions.data(), questions.size(), kQuestionMs)) {
-    return abilities;
+namespace {
+
+// Sends `questions` and gathers what comes back until the Device
+// Attributes' answer (or the deadline); false when nothing could be sent.
+bool Exchange(const std::string& questions, long long deadline, std::string& answers) {
+  if (!WriteWithin(questions.data(), questions.size(), static_cast<int>(deadline - NowMs()))) {
+    return false;
   }
-  std::string answers;
   // The answer to the last question ends with "c", after all the others.
   while (true) {
     TerminalAbilities sofar;
@@ -134,7 +136,28 @@ TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string&
     }
     answers.append(chunk, static_cast<size_t>(got));
   }
+  return true;
+}
+
+}  // namespace
+
+TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string& typed) {
+  TerminalAbilities abilities;
+  long long deadline = NowMs() + kQuestionMs;
+  std::string answers;
+  if (!Exchange(Questions(aboutPictures, aboutPixels), deadline, answers)) {
+    return abilities;
+  }
   ReadAnswers(answers, abilities, typed);
+  if (aboutPictures && abilities.sixel) {
+    std::string more;
+    TerminalAbilities sixel;
+    if (Exchange(SixelQuestions(), deadline, more)) {
+      ReadAnswers(more, sixel, typed);
+    }
+    abilities.sixelWidth = sixel.sixelWidth;
+    abilities.sixelHeight = sixel.sixelHeight;
+  }
   return abilities;
 }
 

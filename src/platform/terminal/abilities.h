@@ -17,6 +17,9 @@ struct TerminalAbilities {
 // The questions, each answered in order; the Device Attributes come last,
 // and every terminal answers them.
 std::string Questions(bool aboutPictures, bool aboutPixels);
+// Asked next where the attributes say sixel: the largest sixel picture
+// (xterm's XTSMGRAPHICS), which kitty would log as an error.
+std::string SixelQuestions();
 
 // Reads what the terminal sent after the questions: its answers, and any
 // keys typed meanwhile, which go to `typed` in order.

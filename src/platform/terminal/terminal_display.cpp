@@ -41,6 +41,10 @@ constexpr int kEscapeDelayMs = 100;
 constexpr size_t kRoomToDrain = KeyBuffer::kCapacity / 2;
 // Ends a string (a picture) the terminal may be in the middle of.
 constexpr char kStringEnd[] = "\x1b\\";
+// The default background, which xterm's inner border shows, set black;
+// and set back to the terminal's own default.
+constexpr char kBlackBackground[] = "\x1b]11;rgb:00/00/00\x1b\\";
+constexpr char kDefaultBackground[] = "\x1b]111\x1b\\";
 
 uint64_t CoarseNanoseconds() {
   // The coarse clock costs a few nanoseconds and ticks every few
@@ -113,6 +117,7 @@ class TerminalDisplay final : public DisplayDevice {
                : drawing == Drawing::Kitty ? MakeKittyPainter()
                                            : nullptr;
     hasAlternateScreen_ = StringCapability("smcup") != nullptr && StringCapability("rmcup") != nullptr;
+    blackBorder_ = facts.term.starts_with("xterm") && !facts.multiplexer;
     if (StringCapability("cup") == nullptr) {
       why = "the terminal cannot place the cursor";
       return false;
@@ -216,6 +221,9 @@ class TerminalDisplay final : public DisplayDevice {
     if (active_ != nullptr && active_ != cells_.get()) {
       bytes += (cut ? kStringEnd : "") + active_->Removal() + Capability("clear");
     }
+    if (blackBorder_) {
+      bytes += kDefaultBackground;
+    }
     for (const char* name : {"sgr0", "op", "rmkx", "cnorm"}) {
       bytes += Capability(name);
     }
@@ -239,6 +247,9 @@ class TerminalDisplay final : public DisplayDevice {
       // moved out of what a clear takes.
       std::string removal = (cut ? kStringEnd : "") + active_->Removal();
       WriteWithin(removal.data(), removal.size(), kLastBytesMs);
+    }
+    if (blackBorder_) {
+      WriteWithin(kBlackBackground, sizeof kBlackBackground - 1, kLastBytesMs);
     }
     active_ = picture_ != nullptr && picture_->Layout(size) ? picture_.get() : cells_.get();
     if (active_ == cells_.get()) {
@@ -301,6 +312,10 @@ class TerminalDisplay final : public DisplayDevice {
   TerminalOutput out_;
   TerminalKeys keys_;
   bool hasAlternateScreen_ = true;
+  // xterm paints the border inside its window in the default background:
+  // black while the picture shows (where the terminal type says xterm's
+  // colour controls work), the terminal's own default again after.
+  bool blackBorder_ = false;
   int rows_ = 0, cols_ = 0;
   int cellWidth_ = 0, cellHeight_ = 0;  // 0 where not known
 
