@@ -61,7 +61,7 @@ TEST(TerminalAnswers, QuestionsEndWithTheOneEveryTerminalAnswers) {
       EXPECT_EQ(questions.find("S"), std::string::npos) << "a sixel question for every terminal";
     }
   }
-  EXPECT_TRUE(SixelQuestions().starts_with("\x1b[?2;1;0S"));
+  EXPECT_TRUE(SixelQuestions().starts_with("\x1b[?2;4;0S"));  // the most, not the present
   EXPECT_TRUE(SixelQuestions().ends_with("\x1b[c"));
 }
 

@@ -12,9 +12,11 @@
 namespace {
 
 constexpr char kKittyQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-// xterm's XTSMGRAPHICS: the sixel geometry in force (xterm cuts larger
-// pictures off, 1000 x 1000 unless told otherwise).
-constexpr char kSixelGeometry[] = "\x1b[?2;1;0S";
+// xterm's XTSMGRAPHICS: the largest sixel picture it takes (xterm cuts
+// larger pictures off, 1000 x 1000 unless told otherwise). Its "geometry
+// in force" would be no larger than the window at start, however large
+// the window is made later.
+constexpr char kSixelGeometry[] = "\x1b[?2;4;0S";
 constexpr char kCellPixels[] = "\x1b[16t";
 constexpr char kAreaPixels[] = "\x1b[14t";
 constexpr char kDeviceAttributes[] = "\x1b[c";
