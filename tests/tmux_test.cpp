@@ -70,18 +70,22 @@ TEST_P(PaddedTerminal, ShowsNoPaddingAndEndsOnACleanScreen) {
 INSTANTIATE_TEST_SUITE_P(Tmux, PaddedTerminal, testing::Values("vt100", "vt102"));
 
 // The Linux console's fonts have no braille: solid blocks there, in any
-// locale.
-TEST(Tmux, LinuxConsoleGetsBlocks) {
+// locale. It has eight background colours but sixteen foreground ones
+// (the bright half bold): a lit block is its line-drawing block in the
+// foreground colour, and the snow is bright white.
+TEST(Tmux, LinuxConsoleGetsBlocksInSixteenColours) {
   if (!OnPath("tmux")) {
     GTEST_SKIP() << Missing("tmux", "tmux");
   }
   TmuxSession tmux(Program("linux", ""), 80, 24);
   EXPECT_TRUE(WaitUntil([&] {
     EXPECT_FALSE(HasBraille(tmux.Capture())) << "braille on the Linux console";
-    // A lit block is a blank on a coloured, not black, background.
     std::string colours = tmux.Capture("-e");
-    return std::regex_search(colours, std::regex("\x1b\\[[0-9;]*(4[1-7]|10[0-7])m"));
-  }, kPatience, std::chrono::milliseconds(100))) << "no coloured blocks drawn";
+    EXPECT_FALSE(std::regex_search(colours, std::regex("\x1b\\[[0-9;]*(4[1-7]|10[0-7])m")))
+        << "a block drawn as a coloured background, which has only the dim colours";
+    // Bold white, then the block of the line-drawing set (shifted in).
+    return std::regex_search(colours, std::regex("\x1b\\[1m\x1b\\[37m[ ]*\x0e" "0"));
+  }, kPatience, std::chrono::milliseconds(100))) << "no bright white blocks drawn";
   tmux.SendKeys("Escape");
 }
 

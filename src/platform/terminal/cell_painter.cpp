@@ -35,9 +35,18 @@ class CellWriter {
   // `braille` draws dot patterns; otherwise a lit cell is a solid block.
   explicit CellWriter(bool braille) : braille_(braille) {
     std::string sgr0 = Capability("sgr0");
-    const char* colourCap = braille ? "setaf" : "setab";
-    bool colours = has_colors() && COLORS >= 8 && StringCapability(colourCap) != nullptr;
     bool sixteen = COLORS >= 16;
+    // Eight colours with a block character (the Linux console): blocks
+    // drawn as that character in the foreground colour, whose bright half
+    // bold gives, as it does for braille; eight background colours would
+    // show the bright half dim.
+    block_ = braille || sixteen || StringCapability("bold") == nullptr ? "" : BlockCharacter();
+    const char* colourCap = braille || !block_.empty() ? "setaf" : "setab";
+    bool colours = has_colors() && COLORS >= 8 && StringCapability(colourCap) != nullptr &&
+                   StringCapability("setab") != nullptr;
+    if (!colours) {
+      block_.clear();
+    }
     prefix_ = sgr0 + (colours ? Capability("setab", COLOR_BLACK) : "");
     size_t longest = 0;
     for (int colour = 0; colour < 16; ++colour) {
@@ -45,9 +54,10 @@ class CellWriter {
       short base = sixteen ? kCursesColour[colour] : static_cast<short>(kCursesColour[colour] % 8);
       if (!colours) {
         state = braille ? "" : colour == 0 ? sgr0 : Capability("rev");
-      } else if (braille && !sixteen) {
+      } else if ((braille || !block_.empty()) && !sixteen) {
         // Eight colours show the bright half as bold, which only sgr0 undoes.
         state = prefix_ + Capability("setaf", base) + (colour >= 8 ? Capability("bold") : "");
+        state = colour == 0 && !braille ? prefix_ : state;
       } else {
         state = Capability(colourCap, base);
       }
@@ -56,7 +66,7 @@ class CellWriter {
     cup_ = StringCapability("cup");
     // Without xenl, writing the bottom-right cell scrolls the screen.
     riskyCorner_ = tigetflag("am") == 1 && tigetflag("xenl") != 1;
-    worstCell_ = prefix_.size() + longest + 32 + kWidestBlankGap + 4;
+    worstCell_ = prefix_.size() + longest + block_.size() + 32 + kWidestBlankGap + 4;
   }
 
   bool HasRoom(const TerminalOutput& out) const {
@@ -80,17 +90,20 @@ class CellWriter {
     }
     if (state_ == -2) {
       out.Append(prefix_.data(), prefix_.size());
-      state_ = braille_ ? -1 : 0;
+      state_ = braille_ || !block_.empty() ? -1 : 0;
     }
     unsigned bits = code & 0xFFu;
     MoveTo(row, col, blanksBefore, out);
-    int state = bits != 0 ? static_cast<int>(code >> 8) : braille_ ? state_ : 0;
+    // A blank shows black in any foreground colour.
+    int state = bits != 0 ? static_cast<int>(code >> 8) : braille_ || !block_.empty() ? state_ : 0;
     if (state != state_) {
       const std::string& bytes = states_[static_cast<size_t>(state)];
       out.Append(bytes.data(), bytes.size());
       state_ = state;
     }
-    if (bits != 0 && braille_) {
+    if (bits != 0 && !block_.empty()) {
+      out.Append(block_.data(), block_.size());
+    } else if (bits != 0 && braille_) {
       // U+2800 + bits, in UTF-8.
       char glyph[3] = {'\xE2', static_cast<char>(0xA0 | bits >> 6), static_cast<char>(0x80 | (bits & 0x3F))};
       out.Append(glyph, sizeof glyph);
@@ -111,7 +124,7 @@ class CellWriter {
       return;
     }
     int gap = col - cursorCol_;
-    bool blanksShowBlack = braille_ || state_ == 0;
+    bool blanksShowBlack = braille_ || !block_.empty() || state_ == 0;
     if (row == cursorRow_ && gap > 0 && gap <= std::min(blanksBefore, kWidestBlankGap) &&
         blanksShowBlack) {
       out.Append("    ", static_cast<size_t>(gap));
@@ -121,7 +134,23 @@ class CellWriter {
     cursorRow_ = row;
   }
 
+  // The solid block of the terminal's line-drawing set (acsc's "0"),
+  // with the shifts into that set and out; empty where there is none.
+  static std::string BlockCharacter() {
+    const char* pairs = StringCapability("acsc");
+    if (pairs == nullptr || StringCapability("smacs") == nullptr || StringCapability("rmacs") == nullptr) {
+      return "";
+    }
+    for (size_t i = 0; pairs[i] != '\0' && pairs[i + 1] != '\0'; i += 2) {
+      if (pairs[i] == '0') {
+        return Capability("smacs") + pairs[i + 1] + Capability("rmacs");
+      }
+    }
+    return "";
+  }
+
   bool braille_ = true;
+  std::string block_;  // what draws a lit cell, where not a coloured space
   std::string prefix_;
   std::array<std::string, 16> states_;  // sets the drawing state for each colour
   const char* cup_ = nullptr;
