@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/output/png_file.h"
+#include "platform/palette.h"
 #include "support/engine_fixture.h"
 
 int PaletteIndex(uint32_t rgb) {

@@ -19,7 +19,7 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
-#include "platform/output/png_file.h"
+#include "platform/palette.h"
 #include "platform/terminal/painter.h"
 #include "platform/terminal/picture_place.h"
 #include "platform/terminal/picture_scaler.h"
@@ -76,7 +76,7 @@ class SixelPainter final : public TerminalPainter {
     return 4096 + bands * 16 * (static_cast<size_t>(place_.width) + 32);
   }
 
-  void Paint(const Screen& screen, TerminalOutput& out) override {
+  void Paint(const Screen& screen, TerminalWriter& out) override {
     bool any = false;
     for (int row = 0; row < rows_.Rows(); ++row) {
       PixelSpan span = rows_.ScreenRows(row);
@@ -118,7 +118,7 @@ class SixelPainter final : public TerminalPainter {
   // xterm keeps nothing of an older picture under a newer one, not even
   // where the newer one sets no pixels, and shows a picture only once it
   // has all of it, so a paint shows whole or not at all.)
-  void Picture(const Screen& screen, int first, int last, TerminalOutput& out) {
+  void Picture(const Screen& screen, int first, int last, TerminalWriter& out) {
     int top = first * cellHeight_;
     int bottom = std::min((last + 1) * cellHeight_, place_.height);
     out.AppendMove(cup_, place_.row + first, place_.col);
@@ -139,7 +139,7 @@ class SixelPainter final : public TerminalPainter {
   }
 
   // The band of `rows` pixel rows from `top`: black, then each colour.
-  void Band(const Screen& screen, int top, int rows, TerminalOutput& out) {
+  void Band(const Screen& screen, int top, int rows, TerminalWriter& out) {
     int repeat = rows_.Repeat();
     int columns = rows_.Columns();
     // Each pixel row's picture row; a picture row is made once.
@@ -205,13 +205,13 @@ class SixelPainter final : public TerminalPainter {
   }
 
   // Selects a colour register.
-  static void Colour(int colour, TerminalOutput& out) {
+  static void Colour(int colour, TerminalWriter& out) {
     out.Append("#", 1);
     out.AppendNumber(colour);
   }
 
   // `count` times `sixel`: a repeat where that is shorter.
-  static void Run(char sixel, int count, TerminalOutput& out) {
+  static void Run(char sixel, int count, TerminalWriter& out) {
     if (count <= 0) {
       return;
     }
