@@ -1,13 +1,14 @@
 // The screen as sixel pictures (xterm -ti vt340, foot, WezTerm, mlterm...),
 // pixel for pixel at a whole scale, or shrunk where it does not fit.
 //
-// Each paint sends one picture, from the cell row of the first screen row
-// that changed to the band of the last, and in it only the bands of six
-// pixel rows that changed: the others are skipped over with a new line,
-// as the picture's background is left as it was. A changed band is made
-// black in one run, then each colour in it is drawn over the black; a
-// screen pixel drawn several pixels wide is one repeat count. (libsixel,
-// used before, encodes every band of a whole picture, black included.)
+// Each paint sends one picture, from the first cell row that changed to
+// the last; the rows above and below stay as they are. Each band of six
+// pixel rows is made black in one run, then each colour in it is drawn
+// over the black at the columns where it is lit; a screen pixel drawn
+// several pixels wide is one repeat count. Most of a band is black, so
+// it costs a few bytes and little work beside its lit pixels. (libsixel
+// encodes the picture whole, every colour of every band, and allocates
+// as it goes.)
 #include <algorithm>
 #include <array>
 #include <cstdio>
