@@ -1,6 +1,8 @@
 // The screen as text cells: braille patterns in a UTF-8 locale, solid
 // blocks elsewhere. Only the cells that changed are sent, as terminfo
 // sequences, which is far cheaper than a curses refresh.
+#include <langinfo.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -32,21 +34,24 @@ constexpr short kCursesColour[16] = {
 // Writes cells as terminfo sequences into the output.
 class CellWriter {
  public:
-  // `braille` draws dot patterns; otherwise a lit cell is a solid block.
-  explicit CellWriter(bool braille) : braille_(braille) {
+  // `braille` draws dot patterns; otherwise a lit cell is a block: in a
+  // UTF-8 locale the upper, lower or full block by which half of the
+  // cell is lit (twice the rows, so a flake lights half a cell).
+  CellWriter(bool braille, bool utf8) : braille_(braille), halves_(!braille && utf8) {
     std::string sgr0 = Capability("sgr0");
     bool sixteen = COLORS >= 16;
     // Eight colours with a block character (the Linux console): blocks
     // drawn as that character in the foreground colour, whose bright half
     // bold gives, as it does for braille; eight background colours would
     // show the bright half dim.
-    block_ = braille || sixteen || StringCapability("bold") == nullptr ? "" : BlockCharacter();
-    const char* colourCap = braille || !block_.empty() ? "setaf" : "setab";
-    bool colours = has_colors() && COLORS >= 8 && StringCapability(colourCap) != nullptr &&
+    block_ = braille || halves_ || sixteen || StringCapability("bold") == nullptr ? "" : BlockCharacter();
+    bool colours = has_colors() && COLORS >= 8 && StringCapability("setaf") != nullptr &&
                    StringCapability("setab") != nullptr;
     if (!colours) {
       block_.clear();
     }
+    foreground_ = braille || halves_ || !block_.empty();
+    const char* colourCap = foreground_ ? "setaf" : "setab";
     prefix_ = sgr0 + (colours ? Capability("setab", COLOR_BLACK) : "");
     size_t longest = 0;
     for (int colour = 0; colour < 16; ++colour) {
@@ -54,7 +59,7 @@ class CellWriter {
       short base = sixteen ? kCursesColour[colour] : static_cast<short>(kCursesColour[colour] % 8);
       if (!colours) {
         state = braille ? "" : colour == 0 ? sgr0 : Capability("rev");
-      } else if ((braille || !block_.empty()) && !sixteen) {
+      } else if (foreground_ && !sixteen) {
         // Eight colours show the bright half as bold, which only sgr0 undoes.
         state = prefix_ + Capability("setaf", base) + (colour >= 8 ? Capability("bold") : "");
         state = colour == 0 && !braille ? prefix_ : state;
@@ -90,18 +95,23 @@ class CellWriter {
     }
     if (state_ == -2) {
       out.Append(prefix_.data(), prefix_.size());
-      state_ = braille_ || !block_.empty() ? -1 : 0;
+      state_ = foreground_ ? -1 : 0;
     }
     unsigned bits = code & 0xFFu;
     MoveTo(row, col, blanksBefore, out);
     // A blank shows black in any foreground colour.
-    int state = bits != 0 ? static_cast<int>(code >> 8) : braille_ || !block_.empty() ? state_ : 0;
+    int state = bits != 0 ? static_cast<int>(code >> 8) : foreground_ ? state_ : 0;
     if (state != state_) {
       const std::string& bytes = states_[static_cast<size_t>(state)];
       out.Append(bytes.data(), bytes.size());
       state_ = state;
     }
-    if (bits != 0 && !block_.empty()) {
+    if (bits != 0 && halves_) {
+      // U+2580 upper half, U+2584 lower half, U+2588 full block, in UTF-8.
+      bool top = (bits & kTopDots) != 0, bottom = (bits & ~kTopDots) != 0;
+      char glyph[3] = {'\xE2', '\x96', top && bottom ? '\x88' : top ? '\x80' : '\x84'};
+      out.Append(glyph, sizeof glyph);
+    } else if (bits != 0 && !block_.empty()) {
       out.Append(block_.data(), block_.size());
     } else if (bits != 0 && braille_) {
       // U+2800 + bits, in UTF-8.
@@ -124,7 +134,7 @@ class CellWriter {
       return;
     }
     int gap = col - cursorCol_;
-    bool blanksShowBlack = braille_ || !block_.empty() || state_ == 0;
+    bool blanksShowBlack = foreground_ || state_ == 0;
     if (row == cursorRow_ && gap > 0 && gap <= std::min(blanksBefore, kWidestBlankGap) &&
         blanksShowBlack) {
       out.Append("    ", static_cast<size_t>(gap));
@@ -149,8 +159,13 @@ class CellWriter {
     return "";
   }
 
+  // The braille dots of a cell's upper half: 1, 2, 4 and 5.
+  static constexpr unsigned kTopDots = 0x1B;
+
   bool braille_ = true;
-  std::string block_;  // what draws a lit cell, where not a coloured space
+  bool halves_ = false;      // half blocks
+  bool foreground_ = false;  // lit cells in the foreground colour, not the background
+  std::string block_;        // what draws a lit cell, where not a coloured space
   std::string prefix_;
   std::array<std::string, 16> states_;  // sets the drawing state for each colour
   const char* cup_ = nullptr;
@@ -163,7 +178,7 @@ class CellWriter {
 
 class CellPainter final : public TerminalPainter {
  public:
-  explicit CellPainter(bool braille) : writer_(braille) {}
+  explicit CellPainter(bool braille) : writer_(braille, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {}
 
   bool Layout(const TerminalSize& size) override {
     if (!writer_.CanAddress()) {
