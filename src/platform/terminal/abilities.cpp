@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -27,7 +28,8 @@ std::vector<int> Numbers(std::string_view text) {
     if (c == ';') {
       numbers.push_back(0);
     } else if (c >= '0' && c <= '9') {
-      numbers.back() = numbers.back() * 10 + (c - '0');
+      // No size a terminal means is larger; a larger number would overflow.
+      numbers.back() = std::min(numbers.back() * 10 + (c - '0'), kLargestNumber);
     }
   }
   return numbers;
@@ -80,27 +82,47 @@ std::string Questions(bool aboutPictures, bool aboutPixels) {
 
 std::string SixelQuestions() { return std::string(kSixelGeometry) + kDeviceAttributes; }
 
-void ReadAnswers(std::string_view bytes, TerminalAbilities& abilities, std::string& typed) {
+AnswerCut ReadAnswers(std::string_view bytes, TerminalAbilities& abilities, std::string& typed) {
+  AnswerCut cut;
   size_t at = 0;
   while (at < bytes.size()) {
-    if (bytes[at] != '\x1b' || at + 1 >= bytes.size()) {
+    if (bytes[at] != '\x1b') {
       typed.push_back(bytes[at++]);
       continue;
     }
-    if (bytes[at + 1] == '_') {  // a string, to its terminator
+    if (at + 1 == bytes.size()) {
+      cut.escape = true;
+      break;
+    }
+    char kind = bytes[at + 1];
+    if (kind == '_' || kind == 'P' || kind == ']') {  // a string, to its terminator
       size_t end = bytes.find("\x1b\\", at + 2);
-      std::string_view body = bytes.substr(at + 2, end == std::string_view::npos ? end : end - at - 2);
-      if (body.starts_with('G')) {
-        abilities.kitty = abilities.kitty || body.find(";OK") != std::string_view::npos;
-        at = end == std::string_view::npos ? bytes.size() : end + 2;
-        continue;
+      size_t bell = kind == ']' ? bytes.find('\a', at + 2) : std::string_view::npos;
+      size_t stop = std::min(end, bell);
+      if (stop == std::string_view::npos) {
+        cut.state = bytes.back() == '\x1b' && bytes.size() > at + 2 ? SequenceSkipper::State::StringEscape
+                    : kind == ']'                                   ? SequenceSkipper::State::Os
+                                                                    : SequenceSkipper::State::String;
+        break;
       }
-    } else if (bytes[at + 1] == '[') {
+      std::string_view body = bytes.substr(at + 2, stop - at - 2);
+      if (kind == '_' && body.starts_with('G')) {
+        abilities.kitty = abilities.kitty || body.find(";OK") != std::string_view::npos;
+      }
+      at = stop + (stop == bell ? 1 : 2);
+      continue;
+    }
+    if (kind == '[') {
       size_t final = at + 2;
-      while (final < bytes.size() && !(bytes[final] >= 0x40 && bytes[final] <= 0x7E)) {
+      while (final < bytes.size() && bytes[final] >= 0x20 && bytes[final] <= 0x3F) {
         ++final;
       }
-      if (final < bytes.size() &&
+      if (final == bytes.size()) {
+        cut.state = SequenceSkipper::State::Control;
+        cut.privateControl = at + 2 < bytes.size() && bytes[at + 2] == '?';
+        break;
+      }
+      if (bytes[final] >= 0x40 && bytes[final] <= 0x7E &&
           ReadControl(bytes.substr(at + 2, final - at - 2), bytes[final], abilities)) {
         at = final + 1;
         continue;
@@ -108,6 +130,7 @@ void ReadAnswers(std::string_view bytes, TerminalAbilities& abilities, std::stri
     }
     typed.push_back(bytes[at++]);
   }
+  return cut;
 }
 
 namespace {
@@ -115,7 +138,11 @@ namespace {
 // Sends `questions` and gathers what comes back until the Device
 // Attributes' answer (or the deadline); false when nothing could be sent.
 bool Exchange(const std::string& questions, long long deadline, std::string& answers) {
-  if (!WriteWithin(questions.data(), questions.size(), static_cast<int>(deadline - NowMs()))) {
+  // More than all the answers and a paste of type-ahead; the rest stays
+  // for the key reader.
+  constexpr size_t kMostRead = 16384;
+  long long left = deadline - NowMs();
+  if (left <= 0 || !WriteWithin(questions.data(), questions.size(), static_cast<int>(left))) {
     return false;
   }
   // The answer to the last question ends with "c", after all the others.
@@ -123,8 +150,8 @@ bool Exchange(const std::string& questions, long long deadline, std::string& ans
     TerminalAbilities sofar;
     std::string ignored;
     ReadAnswers(answers, sofar, ignored);
-    long long left = deadline - NowMs();
-    if (sofar.answered || left <= 0) {
+    left = deadline - NowMs();
+    if (sofar.answered || left <= 0 || answers.size() >= kMostRead) {
       break;
     }
     pollfd in{STDIN_FILENO, POLLIN, 0};
@@ -143,19 +170,20 @@ bool Exchange(const std::string& questions, long long deadline, std::string& ans
 
 }  // namespace
 
-TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string& typed) {
+TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string& typed,
+                              AnswerCut& cut) {
   TerminalAbilities abilities;
   long long deadline = NowMs() + kQuestionMs;
   std::string answers;
   if (!Exchange(Questions(aboutPictures, aboutPixels), deadline, answers)) {
     return abilities;
   }
-  ReadAnswers(answers, abilities, typed);
-  if (aboutPictures && abilities.sixel) {
+  cut = ReadAnswers(answers, abilities, typed);
+  if (aboutPictures && abilities.sixel && abilities.answered) {
     std::string more;
     TerminalAbilities sixel;
     if (Exchange(SixelQuestions(), deadline, more)) {
-      ReadAnswers(more, sixel, typed);
+      cut = ReadAnswers(more, sixel, typed);
     }
     abilities.sixelWidth = sixel.sixelWidth;
     abilities.sixelHeight = sixel.sixelHeight;

@@ -52,7 +52,10 @@ class CellWriter {
     }
     foreground_ = braille || halves_ || !block_.empty();
     const char* colourCap = foreground_ ? "setaf" : "setab";
-    prefix_ = sgr0 + (colours ? Capability("setab", COLOR_BLACK) : "");
+    // The line-drawing set made the one the shift selects (enacs), as
+    // curses would at its start, in each paint: nothing else sets it.
+    prefix_ = sgr0 + (colours ? Capability("setab", COLOR_BLACK) : "") +
+              (block_.empty() ? "" : Capability("enacs"));
     size_t longest = 0;
     for (int colour = 0; colour < 16; ++colour) {
       std::string& state = states_[static_cast<size_t>(colour)];
