@@ -1,14 +1,17 @@
 // The screen through the kitty graphics protocol (kitty, WezTerm, Ghostty,
-// Konsole), pixel for pixel at a whole scale: each new picture replaces
-// the one image, as a 16-colour PNG sent in base64 chunks.
+// Konsole), pixel for pixel at a whole scale, or shrunk where 1x does not
+// fit: each new picture replaces the one image, as a 16-colour PNG sent
+// in base64 chunks.
 //
-// The picture goes at its own size, 1 pixel a screen pixel, and the
-// terminal scales it over whole cells, which kitty does by repeating
-// pixels (its pictures stay sharp): a 4-bit PNG of the unscaled screen is
-// a twelfth of the 24-bit picture at twice the size, and what was
-// compressed before (3.7 MB a picture) is now 154 KB. To make the scale
-// whole, the picture gets a black margin at its right and bottom, up to
-// cells whose width and height the scale divides.
+// The picture goes at its own size, one image pixel a screen pixel, and
+// the terminal scales it over whole cells, which kitty does by repeating
+// pixels (its pictures stay sharp, as a screenshot shows): a 4-bit PNG of
+// the unscaled screen is 154 KB to compress, against 3.7 MB for 24-bit
+// RGB at twice the size, and comes out half the bytes of a 4-bit PNG at
+// twice the size (measured at 60 frames a second: 1.8% of a core and
+// 150 KB/s, against 9% and 280 KB/s). To make the scale whole, the image
+// gets a black margin at its right and bottom, up to cells whose width
+// and height the scale divides.
 #include <zlib.h>
 
 #include <algorithm>
@@ -62,7 +65,7 @@ void PutBigEndian(uint32_t value, uint8_t* at) {
   at[3] = static_cast<uint8_t>(value);
 }
 
-// The smallest count of cells from `least` up whose pixels `scale` divides.
+// The fewest cells that hold `pixels` and whose pixels `scale` divides.
 int WholeCells(int pixels, int cell, int scale) {
   int cells = (pixels + cell - 1) / cell;
   while (cells * cell % scale != 0) {
