@@ -67,7 +67,3 @@ void GraphicsNotInitialized() {
   ConsoleEndLine();
   ExitProgram(1);
 }
-
-// A console does not hang up under a running program: closing it ends
-// the program through the console's control handler (windows_signals.cpp).
-bool HungUpTerminal(int) { return false; }
