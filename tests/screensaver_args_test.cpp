@@ -20,6 +20,8 @@ TEST(ScreensaverArguments, EveryUsualFormOfRunPreviewAndSettings) {
       {{"/p:1234"}, ScreensaverMode::Preview, 1234},
       {{"/p1234"}, ScreensaverMode::Preview, 1234},
       {{"-p", "4294967295"}, ScreensaverMode::Preview, 4294967295u},
+      // A handle with its high bit set, sign-extended to 64 bits.
+      {{"/p", "18446744071562067969"}, ScreensaverMode::Preview, 0x80000001u},
       {{"/c"}, ScreensaverMode::Settings, 0},
       {{"/C:5678"}, ScreensaverMode::Settings, 5678},
       {{"/c", "5678"}, ScreensaverMode::Settings, 5678},
@@ -36,7 +38,7 @@ TEST(ScreensaverArguments, EveryUsualFormOfRunPreviewAndSettings) {
 
 TEST(ScreensaverArguments, OthersAreRefusedInOneLine) {
   const std::vector<std::string> refused[] = {
-      {"/p"},       {"/p", "0"},  {"/p", "-5"},  {"/p:12x"}, {"/p", "0x10"}, {"/x"},
+      {"/p"},       {"/p", "0"},  {"/p", "4294967296"},  {"/p", "-5"},  {"/p:12x"}, {"/p", "0x10"}, {"/x"},
       {"s"},        {"/"},        {"/s:1"},      {"/s", "/p"}, {"/c", "/s"},  {"/p", "1", "2"},
       {"--screensaver"},
   };

@@ -5,9 +5,11 @@
 
 namespace {
 
-// A window handle as Windows writes it: an unsigned decimal, not 0.
+// A window handle as Windows writes it: an unsigned decimal. Only its low
+// 32 bits count, as for every handle of a window, and they are not 0.
 bool ParseWindow(std::string_view text, uint64_t& window) {
   auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), window);
+  window &= 0xFFFFFFFFu;
   return !text.empty() && status == std::errc() && end == text.data() + text.size() && window != 0;
 }
 
