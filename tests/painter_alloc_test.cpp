@@ -13,7 +13,7 @@
 
 #include "counted_malloc.h"
 #include "engine_fixture.h"
-#include "platform/terminal/output.h"
+#include "platform/terminal/terminal_writer.h"
 #include "platform/terminal/painter.h"
 
 namespace {

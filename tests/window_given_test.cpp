@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/output/png_file.h"
-#include "platform/window/picture.h"
+#include "platform/window/window_picture.h"
 #include "window/screen_match.h"
 #include "window/window_fixture.h"
 

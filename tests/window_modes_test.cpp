@@ -3,7 +3,7 @@
 // screensaver mode the user coming back (a key, a click, the pointer
 // moved) ends the run at once, the key unread.
 #include "platform/output/png_file.h"
-#include "platform/window/picture.h"
+#include "platform/window/window_picture.h"
 #include "run_program.h"
 #include "window/screen_match.h"
 #include "window/window_fixture.h"

@@ -16,7 +16,7 @@
 
 #include "engine_fixture.h"
 #include "platform/output/png_file.h"
-#include "platform/window/picture.h"
+#include "platform/window/window_picture.h"
 #include "run_program.h"
 #include "window/screen_match.h"
 #include "window/window_fixture.h"
