@@ -144,6 +144,27 @@ TEST_F(WindowTest, RootWindowShowsTheSameFrames) {
   EXPECT_EQ(program_->Wait(kEndLimit).status, 143);
 }
 
+// A server without MIT-SHM (as a remote one is, in effect): the pictures
+// go through the connection, and they are the same frames.
+TEST_F(WindowTest, WithoutSharedMemoryTheGivenWindowShowsTheSameFrames) {
+  XvfbServer bare;
+  std::string error;
+  ASSERT_TRUE(bare.Start(error, {"-extension", "MIT-SHM"})) << error;
+  XSession x(bare.Name());
+  ASSERT_TRUE(x.Connected());
+  XWindow given = x.MakeWindow(1300, 1000);
+  WindowProgram program(bare.Name(), {"--window-id", Hex(given), "--seed", "8", "--fps", "20"});
+  Pause(1500);
+  XSession::Picture picture = CaptureStopped(x, given, program);
+  Shown shown = ReadScreen(picture);
+  EXPECT_TRUE(shown.marginsBlack);
+  EXPECT_GT(MatchingFrame(shown, 8, 400), 1);
+  kill(program.Pid(), SIGTERM);
+  WindowProgram::Outcome outcome = program.Wait(kEndLimit);
+  EXPECT_EQ(outcome.status, 143);
+  EXPECT_EQ(outcome.err, "");
+}
+
 TEST_F(WindowTest, NoSuchWindowIsOneLineAndStatusOne) {
   WindowProgram program(server_.Name(), {"--window-id", "0x7ffffff0", "--frames", "5"});
   WindowProgram::Outcome outcome = program.Wait(kEndLimit);

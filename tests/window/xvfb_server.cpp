@@ -17,13 +17,22 @@ bool XvfbServer::Installed() {
   return OnPath("Xvfb");
 }
 
-bool XvfbServer::Start(std::string& error) {
+bool XvfbServer::Start(std::string& error, const std::vector<std::string>& more) {
   int ready[2];
   if (pipe(ready) != 0) {
     error = "no pipe";
     return false;
   }
-  std::string fd = std::to_string(ready[1]);  // before the fork: no allocation after it
+  // Made before the fork: no allocation after it.
+  std::string fd = std::to_string(ready[1]);
+  std::vector<std::string> words = {"Xvfb", "-displayfd", fd, "-screen", "0", "1920x1200x24",
+                                    "-nolisten", "tcp", "-noreset"};
+  words.insert(words.end(), more.begin(), more.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that crashed
@@ -32,8 +41,7 @@ bool XvfbServer::Start(std::string& error) {
     dup2(quiet, 0);
     dup2(quiet, 1);
     dup2(quiet, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24",
-           "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+    execvp("Xvfb", argv.data());
     _exit(127);
   }
   close(ready[1]);

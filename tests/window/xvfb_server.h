@@ -2,6 +2,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 // A private X server for a test: Xvfb on a display number it picks itself
 // among the free ones, so tests can run side by side.
@@ -16,8 +17,11 @@ class XvfbServer {
   static bool Installed();
 
   // Starts the server with one 1920 x 1200 screen and waits until it takes
-  // connections; false with `error` set.
-  bool Start(std::string& error);
+  // connections; false with `error` set. `more` goes on its command line
+  // (e.g. -extension MIT-SHM, to leave an extension out).
+  bool Start(std::string& error, const std::vector<std::string>& more = {});
+
+  pid_t Pid() const { return pid_; }
 
   // ":N", for DISPLAY.
   const std::string& Name() const { return name_; }
