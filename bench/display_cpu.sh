@@ -155,8 +155,12 @@ fi
 if wanted sdl || wanted sdl-software || wanted sdl-gpu; then
   with_manager
   wanted sdl && row_x "SDL full screen, openbox, default renderer" -- --display window --fullscreen
-  wanted sdl-software && row_x "SDL full screen, openbox, SDL_RENDER_DRIVER=software" \
-    SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 -- --display window --fullscreen
+  if wanted sdl-software && $has_renderer; then
+    row_x "SDL full screen, openbox, --renderer software" -- --display window --fullscreen --renderer software
+  elif wanted sdl-software; then
+    row_x "SDL full screen, openbox, SDL_RENDER_DRIVER=software" \
+      SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 -- --display window --fullscreen
+  fi
   if wanted sdl-gpu && $has_renderer; then
     row_x "SDL full screen, openbox, --renderer gpu" -- --display window --fullscreen --renderer gpu
   fi

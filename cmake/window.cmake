@@ -8,6 +8,7 @@ list(APPEND DEVICE_SOURCES
   src/platform/window/window_picture_changes.cpp
   src/platform/window/sdl_keys.cpp
   src/platform/window/sdl_window.cpp
+  src/platform/window/sdl_window_surface.cpp
   src/platform/window/window_picture.cpp
   src/platform/window/window_thread.cpp
   src/platform/window/x_connection.cpp

@@ -167,8 +167,9 @@ TEST(WindowPicture, ScalerKeepsLitPixelsAndExactColours) {
     } else {
       for (int y = 0; y < place.height; ++y) {
         for (int x = 0; x < place.width; ++x) {
-          faults += drawn(x, y) != expanded[y * kScreenHeight / place.height]
-                                           [x * kScreenWidth / place.width];
+          // The screen pixel under the drawn pixel's centre.
+          faults += drawn(x, y) != expanded[(2 * y + 1) * kScreenHeight / (2 * place.height)]
+                                           [(2 * x + 1) * kScreenWidth / (2 * place.width)];
         }
       }
     }
@@ -189,8 +190,8 @@ TEST(WindowPicture, ChangedPartsDrawnOverTheLastPictureEqualTheWholeNewOne) {
   }
   std::memcpy(pictures[3], pictures[2], sizeof pictures[2]);  // nothing changes
   for (PictureRect place : {PictureRect{0, 0, 1280, 960}, PictureRect{0, 0, 1920, 1440},
-                            PictureRect{0, 0, 1300, 975}, PictureRect{0, 0, 320, 240},
-                            PictureRect{0, 0, 213, 160}}) {
+                            PictureRect{0, 0, 1300, 975}, PictureRect{0, 0, 933, 700},
+                            PictureRect{0, 0, 320, 240}, PictureRect{0, 0, 213, 160}}) {
     SCOPED_TRACE(std::to_string(place.width) + " x " + std::to_string(place.height));
     PictureScaler scaler;
     scaler.Resize(place);

@@ -38,6 +38,40 @@ TEST_F(WindowTest, ShowsTheHeadlessScreenOfTheSameSeed) {
   EXPECT_NE(outcome.out.find("FPS: "), std::string::npos);
 }
 
+// A GL driver is loaded into the process (Mesa's are in a dri/ folder).
+bool LoadsAGlDriver(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("/dri/") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Xvfb offers no direct rendering, so OpenGL there is Mesa's software
+// renderer, and the window draws without it unless told to use it; either
+// way it shows exactly one frame of the seed.
+TEST_F(WindowTest, RendererChoiceShowsTheSameFrames) {
+  struct Case {
+    const char* renderer;
+    bool opengl;
+  };
+  for (Case c : {Case{"auto", false}, Case{"software", false}, Case{"gpu", true}}) {
+    SCOPED_TRACE(c.renderer);
+    Launch({"--display", "window", "--renderer", c.renderer, "--seed", "9", "--fps", "20"});
+    Pause(1500);
+    EXPECT_EQ(LoadsAGlDriver(program_->Pid()), c.opengl);
+    XSession::Picture picture = CaptureStopped(*x_, window_, *program_);
+    ASSERT_EQ(picture.width, 1280);
+    Shown shown = ReadScreen(picture);
+    EXPECT_TRUE(shown.marginsBlack);
+    EXPECT_GT(MatchingFrame(shown, 9, 400), 1) << "the window shows no frame of seed 9";
+    EXPECT_EQ(TypeEsc().status, 0);
+  }
+}
+
 // Resized, the picture grows by whole factors, centred on black, and is
 // still the same screen, each pixel a solid square.
 TEST_F(WindowTest, ResizedWindowScalesByWholeFactorsOnBlack) {

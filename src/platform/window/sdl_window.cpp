@@ -108,30 +108,11 @@ bool WindowSession::Open(std::string& why) {
     return Fail(why, "no window");
   }
   GuardWindowOpening(window_);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer_ == nullptr) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!OpenDrawing(why)) {
+    return false;
   }
-  if (renderer_ == nullptr) {
-    return Fail(why, "no renderer");
-  }
-  SDL_RenderSetVSync(renderer_, 0);
-  KeepGraphicsDriversLoaded();
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               kScreenWidth, kScreenHeight);
-  if (texture_ == nullptr) {
-    return Fail(why, "no texture");
-  }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_StartTextInput();
   refreshNanoseconds_ = 1000000000u / RefreshHz(window_);
-  // A freshly opened screen is black until the first picture comes.
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-    ExpandPicture(link_.picture, pixels, pitch);
-    SDL_UnlockTexture(texture_);
-  }
   SDL_ShowWindow(window_);
   if (settings_.fullscreen || settings_.screensaver) {
     SetFullScreen(true);
@@ -140,6 +121,53 @@ bool WindowSession::Open(std::string& why) {
   Draw();
   EndWindowOpeningGuard();
   XConnectionOpened(window_);
+  return true;
+}
+
+// OpenGL where a GPU renders it; where Mesa renders it in software
+// (no direct rendering on the X server, or the driver's name says so) the
+// window's own surface, unless the command line chose.
+bool WindowSession::OpenDrawing(std::string& why) {
+  WindowRenderer choice = settings_.renderer;
+  bool software = choice == WindowRenderer::Software ||
+                  (choice == WindowRenderer::Auto && !XServerRendersDirectly(window_));
+  if (!software) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    KeepGraphicsDriversLoaded();
+    software = choice == WindowRenderer::Auto && (renderer_ == nullptr || RendersInSoftware(renderer_));
+    if (software && renderer_ != nullptr) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+  }
+  if (software) {
+    surface_ = std::make_unique<WindowSurface>(settings_.scale);
+    if (surface_->Start(window_)) {
+      surface_->Take(link_.picture);  // black until the first picture comes
+      return true;
+    }
+    surface_.reset();
+  }
+  if (renderer_ == nullptr) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (renderer_ == nullptr) {
+    return Fail(why, "no renderer");
+  }
+  SDL_RenderSetVSync(renderer_, 0);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kScreenWidth, kScreenHeight);
+  if (texture_ == nullptr) {
+    return Fail(why, "no texture");
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  // A freshly opened screen is black until the first picture comes.
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+    ExpandPicture(link_.picture, pixels, pitch);
+    SDL_UnlockTexture(texture_);
+  }
   return true;
 }
 
@@ -161,6 +189,7 @@ const char* WindowSession::LostReason() const {
 
 void WindowSession::Close() {
   NoteWindowClosing();
+  surface_.reset();
   if (texture_ != nullptr) {
     SDL_DestroyTexture(texture_);
   }
@@ -286,23 +315,33 @@ void WindowSession::CoverScreen(bool cover) {
 }
 
 void WindowSession::Refresh() {
-  if (link_.pictureReady.load(std::memory_order_acquire)) {
+  bool fresh = link_.pictureReady.load(std::memory_order_acquire);
+  if (fresh && surface_ != nullptr) {
+    surface_->Take(link_.picture);
+  } else if (fresh) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
       ExpandPicture(link_.picture, pixels, pitch);
       SDL_UnlockTexture(texture_);
     }
-    link_.pictureReady.store(false, std::memory_order_relaxed);
-    link_.asks.fetch_or(WindowLink::kWantPicture, std::memory_order_release);
     needsDrawing_ = true;
   }
-  if (needsDrawing_) {
+  if (fresh) {
+    link_.pictureReady.store(false, std::memory_order_relaxed);
+    link_.asks.fetch_or(WindowLink::kWantPicture, std::memory_order_release);
+  }
+  if (needsDrawing_ || (fresh && surface_ != nullptr)) {
     Draw();
   }
 }
 
 void WindowSession::Draw() {
+  if (surface_ != nullptr) {
+    surface_->Draw(window_, needsDrawing_);
+    needsDrawing_ = false;
+    return;
+  }
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);

@@ -2,13 +2,16 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/display.h"
+#include "platform/window/sdl_window_surface.h"
 #include "platform/window/window_link.h"
 
 // The SDL side of the window, on the window's thread only: the window,
-// its renderer and the streaming texture the picture is expanded into.
+// and its renderer and the streaming texture the picture is expanded
+// into, or where OpenGL is rendered in software the window's own surface.
 class WindowSession {
  public:
   WindowSession(WindowLink& link, const DisplaySettings& settings)
@@ -41,6 +44,7 @@ class WindowSession {
 
  private:
   bool Fail(std::string& why, const char* what);
+  bool OpenDrawing(std::string& why);
   void HandleKeyPress(const SDL_KeyboardEvent& press);
   void HandleAsScreensaver(const SDL_Event& event);
   void SetFullScreen(bool full);
@@ -58,6 +62,7 @@ class WindowSession {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<WindowSurface> surface_;  // drawing without a renderer
   bool videoStarted_ = false;
   bool needsDrawing_ = true;
   uint64_t refreshNanoseconds_ = 0;

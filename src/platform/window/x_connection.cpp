@@ -272,6 +272,22 @@ void EndWindowOpeningGuard() {
   sigaction(SIGBUS, &guard.previousBus, nullptr);
 }
 
+bool XServerRendersDirectly(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  using QueryExtension = Bool (*)(Display*, const char*, int*, int*, int*);
+  auto queryExtension = XlibFunction<QueryExtension>("XQueryExtension");
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+      queryExtension == nullptr) {
+    return true;
+  }
+  int opcode = 0;
+  int event = 0;
+  int error = 0;
+  return queryExtension(info.info.x11.display, "DRI3", &opcode, &event, &error) ||
+         queryExtension(info.info.x11.display, "DRI2", &opcode, &event, &error);
+}
+
 bool WindowManagerPresent(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

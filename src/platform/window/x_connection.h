@@ -26,6 +26,10 @@ void XConnectionOpened(SDL_Window* window);
 void GuardWindowOpening(SDL_Window* window);
 void EndWindowOpeningGuard();
 
+// The X server offers direct rendering (DRI3 or DRI2), without which
+// OpenGL can only be rendered in software. True on other video drivers.
+bool XServerRendersDirectly(SDL_Window* window);
+
 // A window manager is there to make a window full screen when asked.
 bool WindowManagerPresent(SDL_Window* window);
 
