@@ -11,6 +11,7 @@ particles_test(window_test
   window_given_test.cpp
   window_modes_test.cpp
   window_xscreensaver_test.cpp
+  window_faults_test.cpp
   window/helper_process.cpp
   window/program_run.cpp
   window/screen_match.cpp

@@ -164,6 +164,9 @@ int main(int argc, char** argv) {
   s.platform.observer = &outputs;
   std::string displayWhy;
   Startup(s, displayWhy);
+  if (!s.platform.screen.open && PendingStopSignal() != 0) {
+    DieBySignal(PendingStopSignal());  // asked to stop while the display opened
+  }
   if (!s.platform.screen.open) {
     Complain("display did not open: " + displayWhy);
   } else if (!outputs.Open(s.platform, error)) {

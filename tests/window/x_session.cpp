@@ -161,16 +161,18 @@ void XSession::Flood(KeySym key, int count) {
   XSync(display_, False);
 }
 
-XWindow XSession::MakeWindow(int width, int height) {
+XWindow XSession::MakeWindow(int width, int height, int x, int y, bool inputOnly) {
   // The window outlives this connection, as xscreensaver's outlives
   // nothing but the server: a test may close its connection first.
   XSetCloseDownMode(display_, RetainPermanent);
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;  // no window manager to ask
   attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
-  Window window = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, width, height, 0,
-                                CopyFromParent, InputOutput, CopyFromParent,
-                                CWOverrideRedirect | CWBackPixel, &attributes);
+  Window window = XCreateWindow(display_, DefaultRootWindow(display_), x, y, width, height, 0,
+                                inputOnly ? 0 : CopyFromParent, inputOnly ? InputOnly : InputOutput,
+                                CopyFromParent,
+                                inputOnly ? CWOverrideRedirect : CWOverrideRedirect | CWBackPixel,
+                                &attributes);
   XMapRaised(display_, window);
   XSync(display_, False);
   return window;

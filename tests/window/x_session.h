@@ -50,7 +50,8 @@ class XSession {
 
   // A plain mapped window of the given size at the screen's corner, as
   // xscreensaver makes for its hacks, and its end.
-  XWindow MakeWindow(int width, int height);
+  // Or one placed at (x, y); or an input-only one, which shows nothing.
+  XWindow MakeWindow(int width, int height, int x = 0, int y = 0, bool inputOnly = false);
   void Destroy(XWindow window);
   XWindow Root() const;
   // The window's size now.

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ bool XvfbServer::Installed() {
   return OnPath("Xvfb");
 }
 
-bool XvfbServer::Start(std::string& error, const std::vector<std::string>& more) {
+bool XvfbServer::Start(std::string& error, const std::vector<std::string>& more, long addressSpace) {
   int ready[2];
   if (pipe(ready) != 0) {
     error = "no pipe";
@@ -41,6 +42,10 @@ bool XvfbServer::Start(std::string& error, const std::vector<std::string>& more)
     dup2(quiet, 0);
     dup2(quiet, 1);
     dup2(quiet, 2);
+    if (addressSpace > 0) {
+      rlimit limit{static_cast<rlim_t>(addressSpace), static_cast<rlim_t>(addressSpace)};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     execvp("Xvfb", argv.data());
     _exit(127);
   }

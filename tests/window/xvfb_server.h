@@ -19,7 +19,9 @@ class XvfbServer {
   // Starts the server with one 1920 x 1200 screen and waits until it takes
   // connections; false with `error` set. `more` goes on its command line
   // (e.g. -extension MIT-SHM, to leave an extension out).
-  bool Start(std::string& error, const std::vector<std::string>& more = {});
+  // `addressSpace`, when not 0, limits the server's memory (RLIMIT_AS), so
+  // that it refuses what it cannot allocate.
+  bool Start(std::string& error, const std::vector<std::string>& more = {}, long addressSpace = 0);
 
   pid_t Pid() const { return pid_; }
 
