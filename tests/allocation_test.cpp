@@ -2,35 +2,10 @@
 // makes none.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <vector>
 
-#include "engine_fixture.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(size_t size) {
-  ++allocations;
-  if (void* block = std::malloc(size == 0 ? 1 : size)) {
-    return block;
-  }
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  ++allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t) noexcept { std::free(block); }
-void operator delete[](void* block, size_t) noexcept { std::free(block); }
+#include "support/counted_allocations.h"
+#include "support/engine_fixture.h"
 
 TEST(FrameLoop, AllocatesNothing) {
   Engine e(2024);
@@ -40,12 +15,12 @@ TEST(FrameLoop, AllocatesNothing) {
       e.s.platform.script.push_back({frame + key % 7, key});
     }
   }
-  long before = allocations.load();
+  long before = allocations;
   for (int frame = 0; frame < 400; ++frame) {
     StepFrame(e.s);
   }
-  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(allocations - before, 0);
   // The counter itself works: a vector does allocate.
   std::vector<int> probe(10);
-  EXPECT_GT(allocations.load() - before, 0);
+  EXPECT_GT(allocations - before, 0);
 }

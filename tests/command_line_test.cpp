@@ -4,9 +4,11 @@
 #include <cstring>
 #include <regex>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "platform/output/png_file.h"
-#include "run_program.h"
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -166,42 +168,43 @@ TEST(CommandLine, SignalsEndTheRunLikeEscThenKillTheProgram) {
   for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(number));
     std::string folder = TemporaryFolder();
-    ProgramRun run({"--display", "headless", "--fps", "200", "--dump", folder + "/s.png",
-                    "--save-run", folder + "/run.txt"});
+    ChildProcess run({.args = {"--display", "headless", "--fps", "200", "--dump", folder + "/s.png",
+                               "--save-run", folder + "/run.txt"}});
     ASSERT_TRUE(run.WaitUntilCatching(number));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     run.Signal(number);
-    Outcome outcome = run.Wait(std::chrono::seconds(10));
+    Outcome outcome = run.Wait();
     EXPECT_EQ(outcome.signal, number) << "status " << outcome.status;
     EXPECT_FALSE(outcome.core) << "a clean end leaves no core";
     EXPECT_TRUE(std::regex_match(outcome.out, kFpsLine)) << outcome.out;
     EXPECT_EQ(ReadPng(folder + "/s.png").size(), size_t{kScreenWidth * kScreenHeight});
-    EXPECT_TRUE(std::regex_match(ProgramRun::Slurp(folder + "/run.txt"),
+    EXPECT_TRUE(std::regex_match(FileText(folder + "/run.txt"),
                                  std::regex("--seed [0-9]+ --frames [0-9]+\n")));
   }
 }
 
 // A paced run stopped for a while (Ctrl-Z, a sleeping laptop) goes on at
 // its pace when continued, without a burst of frames to make up for the
-// time it lost: the frames it ran are those of the time it was running.
+// time it lost: its 60 frames at 50 a second take 1.2 s of running, however
+// long it was stopped. A run that caught up would end as soon as it is
+// continued. (A loaded machine only makes the run longer.)
 TEST(CommandLine, APacedRunStoppedAndContinuedDoesNotCatchUp) {
-  std::string folder = TemporaryFolder();
-  std::string saved = folder + "/run.txt";
-  ProgramRun run({"--display", "headless", "--fps", "50", "--save-run", saved});
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  using Clock = std::chrono::steady_clock;
+  auto started = Clock::now();
+  ChildProcess run({.args = {"--display", "headless", "--fps", "50", "--frames", "60"}});
+  ASSERT_TRUE(run.WaitUntilCatching(SIGINT));
+  // Not waits for anything: the stop comes in the run's first half, and
+  // lasts longer than the whole run.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   run.Signal(SIGSTOP);
+  auto stopped = Clock::now();
+  ASSERT_TRUE(WaitUntil([&] { return ProcessState(run.Pid()) == 'T'; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  auto continued = Clock::now();
   run.Signal(SIGCONT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  run.Signal(SIGINT);
-  Outcome outcome = run.Wait(std::chrono::seconds(10));
-  EXPECT_EQ(outcome.status, 130);
-  std::smatch match;
-  std::string line = ProgramRun::Slurp(saved);
-  ASSERT_TRUE(std::regex_match(line, match, std::regex("--seed [0-9]+ --frames ([0-9]+)\n")))
-      << line;
-  // About 60 frames in the 1.2 s it ran; catching up would make it 135.
-  int frames = std::stoi(match[1]);
-  EXPECT_GT(frames, 40);
-  EXPECT_LT(frames, 90);
+  Outcome outcome = run.Wait();
+  auto running = Clock::now() - started - (continued - stopped);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_GE(running, std::chrono::milliseconds(1100))
+      << "60 frames at 50 a second ran in "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(running).count() << " ms";
 }

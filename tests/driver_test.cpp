@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 TEST(Startup, SetsEveryEffectsStartingState) {
   Engine e(42);

@@ -2,7 +2,7 @@
 
 #include "effects/burst.h"
 #include "effects/rocket.h"
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/fountain.h"
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

@@ -11,12 +11,15 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <thread>
 
-#include "recording_check.h"
-#include "run_program.h"
+#include "support/recording_check.h"
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -37,7 +40,7 @@ struct stat StatOf(const std::string& path) {
 
 // What each output's file starts with.
 bool LooksWritten(const std::string& option, const std::string& path) {
-  std::string text = ProgramRun::Slurp(path);
+  std::string text = FileText(path);
   std::string start = option == std::string("--dump")     ? "\x89PNG"
                       : option == std::string("--record") ? "GIF89a"
                                                           : "--seed 2 --frames 6\n";
@@ -139,6 +142,14 @@ TEST(OutputFile, AFileTheUserCouldNotWriteIsRefusedBeforeTheRun) {
     GTEST_SKIP() << "needs root, to run the program as another user";
   }
   constexpr uid_t kNobody = 65534;
+  constexpr int kUnreachable = 125;
+  // nobody may not enter the folder of the build (root's home, say): it
+  // runs a copy of its own.
+  std::string programs = TemporaryFolder("particles_nobody");
+  ASSERT_EQ(chmod(programs.c_str(), 0755), 0);
+  std::string copy = programs + "/particles";
+  std::filesystem::copy_file(PARTICLES_BINARY, copy);
+  ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
   for (const char* option : kOutputs) {
     SCOPED_TRACE(option);
     std::string folder = TemporaryFolder();
@@ -146,14 +157,23 @@ TEST(OutputFile, AFileTheUserCouldNotWriteIsRefusedBeforeTheRun) {
     std::string target = folder + "/out";
     WriteText(target, "old");
     ASSERT_EQ(chmod(target.c_str(), 0444), 0);
-    Outcome outcome = ProgramRun(RunWriting(option, target), "/tmp", [] {
-                        (void)setgid(kNobody);
-                        (void)setuid(kNobody);
-                      }).Wait();
+    Outcome outcome = RunChild({.args = RunWriting(option, target),
+                           .program = copy,
+                           .prepare = [&folder] {
+                             if (access(folder.c_str(), W_OK | X_OK) != 0) {
+                               _exit(kUnreachable);
+                             }
+                           },
+                           .user = kNobody,
+                           .group = kNobody});
+    if (outcome.status == kUnreachable) {
+      GTEST_SKIP() << "nobody may not enter " << folder
+                   << ": TMPDIR must be a folder every user may enter";
+    }
     EXPECT_EQ(outcome.status, 3);
     EXPECT_EQ(outcome.err, "particles: cannot write " + target + ": Permission denied\n");
     EXPECT_EQ(outcome.out, "") << "the run must not start";
-    EXPECT_EQ(ProgramRun::Slurp(target), "old");
+    EXPECT_EQ(FileText(target), "old");
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"out"});
   }
 }
@@ -195,12 +215,14 @@ TEST(OutputFile, AKilledRunLeavesNothing) {
   for (int number : {SIGKILL, SIGUSR1, SIGALRM, SIGPIPE}) {
     SCOPED_TRACE(strsignal(number));
     std::string folder = TemporaryFolder();
-    ProgramRun run({"--display", "headless", "--fps", "200", "--record", folder + "/run.gif",
-                    "--save-run", folder + "/run.txt", "--dump", folder + "/end.png"});
-    ASSERT_TRUE(run.WaitUntilCatching(SIGTERM));  // then it opens the recording
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ChildProcess run({.args = {"--display", "headless", "--fps", "200", "--record",
+                               folder + "/run.gif", "--save-run", folder + "/run.txt", "--dump",
+                               folder + "/end.png"}});
+    // Once the recording has data but no name yet.
+    ASSERT_TRUE(WaitUntil([&] { return LargestOpenFileIn(run.Pid(), folder) > 0; }))
+        << "the recording was never written";
     run.Signal(number);
-    Outcome outcome = run.Wait(std::chrono::seconds(10));
+    Outcome outcome = run.Wait();
     EXPECT_EQ(outcome.signal, number);
     EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{});
   }
@@ -211,7 +233,7 @@ TEST(OutputFile, AKilledRunLeavesNothing) {
 // Seen in the system calls the program makes, traced by strace.
 TEST(OutputFile, DataReachesTheDiskBeforeTheNameAndTheNameAfter) {
   if (system("strace -V > /dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "strace is not installed";
+    GTEST_SKIP() << Missing("strace", "strace");
   }
   for (const char* option : kOutputs) {
     for (bool existing : {false, true}) {
@@ -230,7 +252,7 @@ TEST(OutputFile, DataReachesTheDiskBeforeTheNameAndTheNameAfter) {
         command += " '" + arg + "'";
       }
       ASSERT_EQ(system((command + " > /dev/null").c_str()), 0);
-      std::string calls = ProgramRun::Slurp(trace);
+      std::string calls = FileText(trace);
       unlink(trace.c_str());
       // The call that gives the file its name, the fsync of its data before
       // it, and the folder opened and synced after it.
@@ -278,7 +300,7 @@ TEST(OutputFile, WithoutUnnamedFilesAStandInNameWorksAsWell) {
         WriteText(target, "old");
         ASSERT_EQ(chmod(target.c_str(), 0640), 0);
       }
-      Outcome outcome = ProgramRun(RunWriting(option, target), "/tmp", withoutProc).Wait();
+      Outcome outcome = RunChild({.args = RunWriting(option, target), .prepare = withoutProc});
       if (outcome.status == kCannot) {
         GTEST_SKIP() << "no mount namespace to be had (needs root)";
       }

@@ -11,8 +11,8 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
-#include "counted_malloc.h"
-#include "engine_fixture.h"
+#include "support/counted_allocations.h"
+#include "support/engine_fixture.h"
 #include "platform/terminal/terminal_writer.h"
 #include "platform/terminal/painter.h"
 
@@ -28,9 +28,9 @@ void PrintTo(const PainterCase& c, std::ostream* out) { *out << c.name; }
 class PainterFrameLoop : public testing::TestWithParam<PainterCase> {};
 
 TEST_P(PainterFrameLoop, AllocatesNothing) {
-#if !PARTICLES_COUNT_MALLOC
-  GTEST_SKIP() << "malloc cannot be counted under AddressSanitizer";
-#endif
+  if (!kCountsMalloc) {
+    GTEST_SKIP() << "malloc cannot be counted under AddressSanitizer";
+  }
   // curses on a terminal type, writing nowhere: the painters read their
   // sequences from it.
   FILE* out = std::fopen("/dev/null", "w");

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "run_program.h"
-#include "terminal/pty_child.h"
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/pty_child.h"
 
 namespace {
 
-constexpr int kStartMs = 10000;
-constexpr int kEndMs = 5000;
+constexpr int kStartMs = kPtyStartMs;
+constexpr int kEndMs = kPtyEndMs;
 constexpr char kAskAttributes[] = "\x1b[c";
 constexpr char kSixel[] = "\x1bPq";
 constexpr char kKitty[] = "\x1b_Ga=T";
@@ -60,10 +61,10 @@ TEST_P(TerminalAnswer, ChoosesTheWayOfDrawing) {
     }
   }
   child.Type("\x1b");
-  PtyEnding ending = child.Wait(kEndMs);
-  EXPECT_TRUE(ending.exited && ending.status == 0);
+  Outcome ending = child.Wait(kEndMs);
+  EXPECT_TRUE(ending.status == 0);
   EXPECT_EQ(child.Output().find("62;"), std::string::npos) << "the answer shows as text";
-  std::string run = ProgramRun::Slurp(saved);
+  std::string run = FileText(saved);
   EXPECT_NE(run.find(":u"), std::string::npos) << "the key typed with the answer was lost: " << run;
   unlink(saved.c_str());
   rmdir(folder.c_str());
@@ -101,10 +102,9 @@ TEST_P(PictureMode, FollowsStopsAndResizes) {
   size_t beforeStop = child.Output().size();
   child.Type("\x1a");
   ASSERT_TRUE(child.WaitForState('T', kEndMs));
-  child.Pump(100);
-  EXPECT_NE(child.Output().find(kLeaveAlternateScreen, beforeStop), std::string::npos);
+  EXPECT_TRUE(child.WaitFor(kLeaveAlternateScreen, beforeStop, kEndMs));
   if (std::string(c.mode) == "kitty") {
-    EXPECT_NE(child.Output().find(kKittyRemoval, beforeStop), std::string::npos);
+    EXPECT_TRUE(child.WaitFor(kKittyRemoval, beforeStop, kEndMs));
   }
   size_t beforeContinue = child.Output().size();
   child.Signal(SIGCONT);
@@ -113,16 +113,19 @@ TEST_P(PictureMode, FollowsStopsAndResizes) {
   size_t beforeShrink = child.Output().size();
   child.Resize(20, 60, 10, 20);  // 600 x 400 pixels
   EXPECT_TRUE(child.WaitFor(kBraille, beforeShrink, kEndMs)) << "no cells on a small terminal";
+  // Cells drawn on for a few more frames, and no picture among them.
   size_t small = child.Output().size();
-  child.Pump(300);
+  for (int frame = 0; frame < 5; ++frame) {
+    EXPECT_TRUE(child.WaitForOutput(child.Output().size(), kEndMs));
+  }
   EXPECT_EQ(child.Output().find(c.drawn, small), std::string::npos) << "a picture on a small terminal";
   size_t beforeGrow = child.Output().size();
   child.Resize(60, 200, 10, 20);
   EXPECT_TRUE(child.WaitFor(c.drawn, beforeGrow, kEndMs)) << "no picture once large enough";
 
   child.Type("\x1b");
-  PtyEnding ending = child.Wait(kEndMs);
-  EXPECT_TRUE(ending.exited && ending.status == 0);
+  Outcome ending = child.Wait(kEndMs);
+  EXPECT_TRUE(ending.status == 0);
   const std::string& out = child.Output();
   EXPECT_GT(out.rfind("FPS: "), out.rfind(kLeaveAlternateScreen));
 }

@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "platform/output/png_file.h"
 #include "platform/terminal/picture_place.h"
-#include "on_path.h"
-#include "terminal/terminal_window.h"
-#include "window/xvfb_server.h"
+#include "support/files.h"
+#include "support/terminal_window.h"
+#include "support/wait.h"
+#include "support/xvfb_server.h"
 
 namespace {
 
 constexpr int kRows = 60;
 constexpr uint32_t kSeed = 5;
-constexpr int kStartMs = 20000;
 
 enum class Expect { Sixel, Kitty, Cells };
 
@@ -148,8 +148,8 @@ class PictureTerminal : public testing::TestWithParam<EmulatorCase> {};
 TEST_P(PictureTerminal, ShowsOneFrameOfTheSeedAndLeavesNothingBehind) {
   const EmulatorCase& c = GetParam();
   if (!XvfbServer::Installed() || !OnPath(c.emulator)) {
-    GTEST_SKIP() << "needs Xvfb and " << c.emulator
-                 << " (scripts/install-debian-packages.sh --tests installs them)";
+    GTEST_SKIP() << Missing(XvfbServer::Installed() ? c.emulator : "Xvfb",
+                            XvfbServer::Installed() ? c.emulator : "xvfb");
   }
   TerminalWindow terminal;
   std::string error;
@@ -158,7 +158,7 @@ TEST_P(PictureTerminal, ShowsOneFrameOfTheSeedAndLeavesNothingBehind) {
                              c.env, error))
       << error;
   const char* mark = c.expect == Expect::Sixel ? "\x1bPq" : c.expect == Expect::Kitty ? "\x1b_Ga=T" : "\xE2\xA0";
-  ASSERT_TRUE(terminal.WaitForLog(mark, kStartMs)) << "no " << c.name << " output";
+  ASSERT_TRUE(terminal.WaitForLog(mark, kPatience)) << "no " << c.name << " output";
   std::string log = terminal.Log();
   if (c.expect == Expect::Cells) {
     EXPECT_EQ(log.find("\x1bP"), std::string::npos) << "a sixel picture sent to plain xterm";
@@ -170,8 +170,8 @@ TEST_P(PictureTerminal, ShowsOneFrameOfTheSeedAndLeavesNothingBehind) {
     // first picture: look until one is a frame, the last look checked.
     Unscaled shown;
     int32_t frame = 0;
-    for (int look = 0; look < 20 && frame == 0; ++look) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto deadline = std::chrono::steady_clock::now() + 2 * kPatience;
+    while (frame <= 1 && std::chrono::steady_clock::now() < deadline) {
       XSession::Picture picture = terminal.CaptureStopped();
       TerminalSize size{kRows, c.cols, picture.width / c.cols, picture.height / kRows};
       PicturePlace place;
@@ -187,18 +187,21 @@ TEST_P(PictureTerminal, ShowsOneFrameOfTheSeedAndLeavesNothingBehind) {
     EXPECT_GT(frame, 1) << "the picture is no frame of the seed";
   }
   terminal.TypeEscape();
-  EXPECT_EQ(terminal.WaitForStatus(10000), 0);
+  EXPECT_EQ(terminal.WaitForStatus(kPatience), 0);
   log = terminal.Log();
   size_t fps = log.rfind("FPS: ");
   ASSERT_NE(fps, std::string::npos);
   EXPECT_GT(fps, log.rfind("\x1b[?1049l")) << "FPS written before the screen was given back";
-  // The shell's screen again: its text in grey shades, none of the
-  // picture's colours.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  XSession::Picture after = terminal.Capture();
-  size_t coloured = std::count_if(after.rgb.begin(), after.rgb.end(), [](uint32_t rgb) {
-    return (rgb >> 16) != ((rgb >> 8) & 0xFF) || ((rgb >> 8) & 0xFF) != (rgb & 0xFF);
-  });
+  // The shell's screen again, once the terminal has drawn it: its text in
+  // grey shades, none of the picture's colours.
+  size_t coloured = 0;
+  WaitUntil([&] {
+    XSession::Picture after = terminal.Capture();
+    coloured = std::count_if(after.rgb.begin(), after.rgb.end(), [](uint32_t rgb) {
+      return (rgb >> 16) != ((rgb >> 8) & 0xFF) || ((rgb >> 8) & 0xFF) != (rgb & 0xFF);
+    });
+    return coloured == 0;
+  }, kPatience, std::chrono::milliseconds(100));
   EXPECT_EQ(coloured, 0u) << "the picture's colours are left on the shell's screen";
 }
 

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "platform/output/progress.h"
-#include "recording_check.h"
-#include "run_program.h"
+#include "support/recording_check.h"
+#include "support/child_process.h"
+#include "support/files.h"
 
 namespace {
 

@@ -5,15 +5,16 @@
 
 #include <cstdlib>
 
-#include "counted_malloc.h"
-#include "engine_fixture.h"
+#include "support/counted_allocations.h"
+#include "support/engine_fixture.h"
 #include "platform/output/run_outputs.h"
-#include "run_program.h"
+#include "support/child_process.h"
+#include "support/files.h"
 
 TEST(RecordingFrameLoop, AllocatesNothing) {
-#if !PARTICLES_COUNT_MALLOC
-  GTEST_SKIP() << "malloc cannot be counted under AddressSanitizer";
-#endif
+  if (!kCountsMalloc) {
+    GTEST_SKIP() << "malloc cannot be counted under AddressSanitizer";
+  }
   Engine e(2024);
   e.s.platform.screen.trace = nullptr;  // the test log itself would allocate
   for (int frame = 3; frame <= 300; frame += 29) {

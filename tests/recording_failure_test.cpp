@@ -8,8 +8,10 @@
 #include <regex>
 #include <thread>
 
-#include "recording_check.h"
-#include "run_program.h"
+#include "support/recording_check.h"
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -22,13 +24,13 @@ bool IsCharacterDevice(const std::string& path) {
 // SIGXFSZ at its default action, which kills: the program must take the
 // limit as a full disk.
 Outcome RunWithFileLimit(const std::vector<std::string>& args, rlim_t bytes) {
-  return ProgramRun(args, "/tmp", [bytes] {
-           rlimit limited{};
-           getrlimit(RLIMIT_FSIZE, &limited);
-           limited.rlim_cur = bytes;
-           setrlimit(RLIMIT_FSIZE, &limited);
-           std::signal(SIGXFSZ, SIG_DFL);
-         }).Wait();
+  return RunChild({.args = args, .prepare = [bytes] {
+                rlimit limited{};
+                getrlimit(RLIMIT_FSIZE, &limited);
+                limited.rlim_cur = bytes;
+                setrlimit(RLIMIT_FSIZE, &limited);
+                std::signal(SIGXFSZ, SIG_DFL);
+              }});
 }
 
 }  // namespace
@@ -73,7 +75,7 @@ TEST(RecordingFailure, DiskFullDuringTheRunLeavesNoFile) {
       << outcome.err;
   EXPECT_NE(outcome.out.find("FPS: "), std::string::npos) << "the run goes on to its end";
   EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"run.txt"});
-  EXPECT_EQ(ProgramRun::Slurp(folder + "/run.txt"), "--seed 1 --frames 400\n");
+  EXPECT_EQ(FileText(folder + "/run.txt"), "--seed 1 --frames 400\n");
 }
 
 // Each output alone on a disk with room for a few hundred bytes (the
@@ -107,15 +109,18 @@ TEST(RecordingFailure, InterruptedRunLeavesACompleteRecording) {
   std::string folder = TemporaryFolder();
   std::string gif = folder + "/run.gif";
   std::string saved = folder + "/run.txt";
-  ProgramRun run({"--display", "headless", "--seed", "8", "--fps", "200", "--record", gif,
-                  "--save-run", saved});
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ChildProcess run({.args = {"--display", "headless", "--seed", "8", "--fps", "200", "--record",
+                             gif, "--save-run", saved}});
+  // Interrupted past its tenth frame: ten frames take some 10 KiB.
+  ASSERT_TRUE(run.WaitUntilCatching(SIGINT));
+  ASSERT_TRUE(WaitUntil([&] { return LargestOpenFileIn(run.Pid(), folder) > 12 * 1024; }))
+      << "the recording did not grow";
   run.Signal(SIGINT);
   Outcome outcome = run.Wait();
   EXPECT_EQ(outcome.status, 130);
   EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"run.gif", "run.txt"}));
   std::smatch match;
-  std::string line = ProgramRun::Slurp(saved);
+  std::string line = FileText(saved);
   ASSERT_TRUE(std::regex_match(line, match, std::regex("--seed 8 --frames ([0-9]+)\n"))) << line;
   int frames = std::stoi(match[1]);
   EXPECT_GT(frames, 10);

@@ -10,8 +10,9 @@
 #include "platform/output/gif_frame_encoder.h"
 #include "platform/output/gif_lzw.h"
 #include "platform/output/png_file.h"
-#include "recording_check.h"
-#include "run_program.h"
+#include "support/recording_check.h"
+#include "support/child_process.h"
+#include "support/files.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST(Recording, IsALoopingGif89aInTheScreenPalette) {
   std::string folder = TemporaryFolder();
   std::string path = folder + "/run.gif";
   ASSERT_EQ(RunProgram(RecordArgs(3, 40, 2, "", path)).status, 0);
-  EXPECT_EQ(ProgramRun::Slurp(path).substr(0, 6), "GIF89a");
+  EXPECT_EQ(FileText(path).substr(0, 6), "GIF89a");
   GifPlayer player(path);
   ASSERT_TRUE(player.ok());
   GifFileType* gif = player.file();

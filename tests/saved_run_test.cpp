@@ -7,8 +7,9 @@
 #include "entry/options.h"
 #include "platform/output/png_file.h"
 #include "platform/output/run_log.h"
-#include "recording_check.h"
-#include "run_program.h"
+#include "support/recording_check.h"
+#include "support/child_process.h"
+#include "support/files.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST(SavedRun, ReplaysToTheSameFinalScreen) {
     first.insert(first.end(), {"--display", "headless", "--save-run", folder + "/run.txt", "--dump",
                                folder + "/first.png"});
     ASSERT_EQ(RunProgram(first).status, 0);
-    std::string line = ProgramRun::Slurp(folder + "/run.txt");
+    std::string line = FileText(folder + "/run.txt");
     EXPECT_TRUE(std::regex_match(line, std::regex("--seed [0-9]+ --frames [0-9]+( --keys [^ ]+)?\n")))
         << line;
     Options saved = ParseLine(line);
@@ -101,10 +102,10 @@ TEST(SavedRun, ReplaysToTheSameFinalScreen) {
     Outcome replay = RunProgram({"--replay", folder + "/run.txt", "--display", "headless", "--dump",
                                  folder + "/replay.png"});
     ASSERT_EQ(replay.status, 0) << replay.err;
-    std::string picture = ProgramRun::Slurp(folder + "/first.png");
+    std::string picture = FileText(folder + "/first.png");
     EXPECT_FALSE(picture.empty());
-    EXPECT_TRUE(picture == ProgramRun::Slurp(folder + "/words.png"));
-    EXPECT_TRUE(picture == ProgramRun::Slurp(folder + "/replay.png"));
+    EXPECT_TRUE(picture == FileText(folder + "/words.png"));
+    EXPECT_TRUE(picture == FileText(folder + "/replay.png"));
   }
 }
 
@@ -125,7 +126,7 @@ TEST(SavedRun, AReplayOfMoreThanACommandLineHolds) {
   Outcome replay = RunProgram({"--replay", folder + "/long.txt", "--display", "headless",
                                "--save-run", folder + "/again.txt", "--dump", folder + "/end.png"});
   ASSERT_EQ(replay.status, 0) << replay.err;
-  EXPECT_TRUE(ProgramRun::Slurp(folder + "/again.txt") == line);
+  EXPECT_TRUE(FileText(folder + "/again.txt") == line);
   Engine e(31);
   e.s.platform.screen.trace = nullptr;
   e.s.platform.script = keys;
@@ -134,5 +135,5 @@ TEST(SavedRun, AReplayOfMoreThanACommandLineHolds) {
   }
   std::string error;
   ASSERT_TRUE(WriteScreenPng(e.s.platform.screen, folder + "/here.png", error)) << error;
-  EXPECT_TRUE(ProgramRun::Slurp(folder + "/end.png") == ProgramRun::Slurp(folder + "/here.png"));
+  EXPECT_TRUE(FileText(folder + "/end.png") == FileText(folder + "/here.png"));
 }

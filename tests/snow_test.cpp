@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "effects/snow.h"
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "effects/swirl.h"
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 
 TEST(Swirl, FirstFrameStepsTheZeroDropsWhichExpireUndrawn) {
   Engine e;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "model/tables.h"
 
 TEST(Tables, HoldTheCosineAndSineOfWholeDegrees) {

@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "terminal/pty_child.h"
+#include "support/files.h"
+#include "support/pty_child.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr char kEsc[] = "\x1b";
 
-constexpr int kStartMs = 10000;  // generous: sanitizer builds start slowly
-constexpr int kEndMs = 5000;
+constexpr int kStartMs = kPtyStartMs;
+constexpr int kEndMs = kPtyEndMs;
 
 std::vector<std::string> PacedRun(std::vector<std::string> more = {}) {
   std::vector<std::string> args = {"--display", "terminal", "--fps", "60", "--seed", "1"};
@@ -31,24 +32,22 @@ std::vector<std::string> PacedRun(std::vector<std::string> more = {}) {
   return args;
 }
 
-// Braille patterns, U+2800 to U+28FF, are E2 A0..A3 xx in UTF-8.
-size_t CountBraille(const std::string& text, size_t from) {
-  size_t count = 0;
-  for (size_t i = from; i + 2 < text.size(); ++i) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    auto next = static_cast<unsigned char>(text[i + 1]);
-    count += lead == 0xE2 && next >= 0xA0 && next <= 0xA3;
-  }
-  return count;
-}
-
 // The program has taken the terminal and drawn some of the picture.
 void WaitForPicture(PtyChild& child) {
   ASSERT_TRUE(child.WaitFor(kEnterAlternateScreen, 0, kStartMs)) << child.Errors();
-  for (int waited = 0; CountBraille(child.Output(), 0) == 0 && waited < kStartMs; waited += 20) {
-    child.Pump(20);
+  ASSERT_TRUE(child.WaitFor("\xE2\xA0", 0, kStartMs)) << "no braille cells drawn";
+}
+
+// The program read what was typed and went on drawing after it, without
+// giving the terminal back: had it ended, it would have by now.
+void ExpectDrawingOn(PtyChild& child) {
+  ASSERT_TRUE(child.WaitUntilRead(kEndMs)) << "what was typed is not read";
+  size_t from = child.Output().size();
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_TRUE(child.WaitForOutput(child.Output().size(), kEndMs)) << "the drawing stopped";
   }
-  ASSERT_GT(CountBraille(child.Output(), 0), 0u) << "no braille cells drawn";
+  ASSERT_EQ(child.Output().find(kLeaveAlternateScreen, from), std::string::npos) << "it ended";
+  ASSERT_TRUE(child.Running());
 }
 
 bool ModesRestored(const termios& modes) {
@@ -76,23 +75,20 @@ void ExpectFpsLineAfterRestore(PtyChild& child) {
   EXPECT_GT(fps, out.rfind(kShowCursor));
 }
 
-PtyEnding EndWithEsc(PtyChild& child) {
+Outcome EndWithEsc(PtyChild& child) {
   child.Type(kEsc);
   return child.Wait(kEndMs);
 }
 
-TEST(TerminalDisplay, EscEndsTheRunPromptlyAndRestoresTheTerminal) {
+// (curses waits a whole second after an Esc by default; the program asks
+// for a tenth of that: bench/promptness.sh measures how soon it ends.)
+TEST(TerminalDisplay, EscEndsTheRunAndRestoresTheTerminal) {
   PtyChild child({.args = PacedRun()});
   WaitForPicture(child);
-  auto typed = std::chrono::steady_clock::now();
-  PtyEnding ending = EndWithEsc(child);
-  auto took = std::chrono::steady_clock::now() - typed;
+  Outcome ending = EndWithEsc(child);
   ASSERT_FALSE(ending.timedOut);
-  EXPECT_TRUE(ending.exited);
+  EXPECT_EQ(ending.signal, 0);
   EXPECT_EQ(ending.status, 0);
-  // curses waits a whole second after an Esc by default; the program asks
-  // for a tenth of that.
-  EXPECT_LT(took, std::chrono::milliseconds(800));
   ExpectTerminalGivenBack(child);
   ExpectFpsLineAfterRestore(child);
 }
@@ -111,14 +107,17 @@ TEST(TerminalDisplay, ExtendedKeysDoNotEndTheRun) {
   PtyChild child({.args = PacedRun()});
   WaitForPicture(child);
   for (const char* sequence : kSequences) {
+    SCOPED_TRACE(sequence + 1);
     child.Type(sequence);
-    child.Pump(40);
-    ASSERT_TRUE(child.Running()) << "ended by the sequence ESC" << (sequence + 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectDrawingOn(child));
   }
-  child.Pump(300);  // longer than the Esc delay
+  // A lone Esc is told from a sequence by time: curses takes it for one
+  // after the Esc delay (a tenth of a second), so this look is a time,
+  // longer than that.
+  child.Pump(300);
   ASSERT_TRUE(child.Running());
-  PtyEnding ending = EndWithEsc(child);
-  EXPECT_TRUE(ending.exited && ending.status == 0);
+  Outcome ending = EndWithEsc(child);
+  EXPECT_TRUE(ending.status == 0);
 }
 
 // Snow alone falls and keeps the picture changing; "s" stops it (the
@@ -127,15 +126,17 @@ TEST(TerminalDisplay, ExtendedKeysDoNotEndTheRun) {
 TEST(TerminalDisplay, SnowKeyStopsAndRestartsTheSnow) {
   PtyChild child({.args = PacedRun({"--keys", "1:f,2:u,3:a"})});
   WaitForPicture(child);
-  child.Pump(300);
-  EXPECT_GT(child.Pump(500), 0u) << "falling snow drew nothing";
+  EXPECT_TRUE(child.WaitForOutput(child.Output().size(), kEndMs)) << "falling snow drew nothing";
   child.Type("s");
-  child.Pump(300);
+  ASSERT_TRUE(child.WaitUntilRead(kEndMs));
+  // Once the last moving frame is out, nothing more: not in a long quiet
+  // spell, nor in the look after it.
+  EXPECT_TRUE(child.WaitForQuiet(300, kEndMs)) << "a still picture was written again";
   EXPECT_EQ(child.Pump(600), 0u) << "a still picture was written again";
   child.Type("s");
-  EXPECT_GT(child.Pump(500), 0u) << "the snow did not come back";
-  PtyEnding ending = EndWithEsc(child);
-  EXPECT_TRUE(ending.exited && ending.status == 0);
+  EXPECT_TRUE(child.WaitForOutput(child.Output().size(), kEndMs)) << "the snow did not come back";
+  Outcome ending = EndWithEsc(child);
+  EXPECT_TRUE(ending.status == 0);
 }
 
 struct SignalCase {
@@ -158,18 +159,18 @@ TEST_P(SignalEnding, EndsTheRunWithTheTerminalRestored) {
   } else {
     child.Signal(c.sent);
   }
-  PtyEnding ending = child.Wait(kEndMs);
+  Outcome ending = child.Wait(kEndMs);
   ASSERT_FALSE(ending.timedOut);
   if (c.status >= 0) {
     // A clean end, then death by the signal, as the shell expects.
-    EXPECT_FALSE(ending.exited);
+    EXPECT_NE(ending.signal, 0);
     EXPECT_EQ(128 + ending.signal, c.status);
     ExpectFpsLineAfterRestore(child);
   } else {
     // A crash ends it abnormally, through the default action or through a
     // sanitizer's report.
-    EXPECT_FALSE(ending.exited && ending.status == 0);
-    EXPECT_TRUE(ending.exited || ending.signal == c.sent) << "died of " << ending.signal;
+    EXPECT_NE(ending.status, 0);
+    EXPECT_TRUE(ending.signal == 0 || ending.signal == c.sent) << "died of " << ending.signal;
   }
   ExpectTerminalGivenBack(child);
 }
@@ -189,19 +190,22 @@ TEST(TerminalDisplay, CtrlZGivesTheTerminalBackAndContinuingTakesItAgain) {
   size_t beforeStop = child.Output().size();
   child.Type("\x1a");
   ASSERT_TRUE(child.WaitForState('T', kEndMs)) << "Ctrl-Z did not stop the program";
-  child.Pump(50);
-  EXPECT_NE(child.Output().find(kLeaveAlternateScreen, beforeStop), std::string::npos);
-  EXPECT_NE(child.Output().find(kShowCursor, beforeStop), std::string::npos);
+  EXPECT_TRUE(child.WaitFor(kLeaveAlternateScreen, beforeStop, kEndMs));
+  EXPECT_TRUE(child.WaitFor(kShowCursor, beforeStop, kEndMs));
   EXPECT_TRUE(ModesRestored(child.Modes())) << "stopped with the terminal still taken";
 
   size_t beforeContinue = child.Output().size();
   child.Signal(SIGCONT);
   ASSERT_TRUE(child.WaitFor(kEnterAlternateScreen, beforeContinue, kEndMs));
-  child.Pump(200);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndMs);
+  while ((child.Modes().c_lflag & (ECHO | ICANON)) != 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    child.Pump(10);
+  }
   EXPECT_EQ(child.Modes().c_lflag & (ECHO | ICANON), 0u) << "terminal not taken again";
-  EXPECT_GT(child.Pump(300), 0u) << "the animation did not go on";
-  PtyEnding ending = EndWithEsc(child);  // keys work again
-  EXPECT_TRUE(ending.exited && ending.status == 0);
+  EXPECT_TRUE(child.WaitForOutput(child.Output().size(), kEndMs)) << "the animation did not go on";
+  Outcome ending = EndWithEsc(child);  // keys work again
+  EXPECT_TRUE(ending.status == 0);
   ExpectTerminalGivenBack(child);
   // Taken again without leaving the alternate screen once more (which
   // would move the main screen's cursor back to where the run began), and
@@ -222,15 +226,16 @@ TEST(TerminalDisplay, ResizingToAnySizeKeepsItRunning) {
   WaitForPicture(child);
   for (Size size : kSizes) {
     child.Resize(size.rows, size.cols);
+    // At some sizes nothing is drawn: this look is a time, in which a
+    // program that fails on the size ends.
     child.Pump(150);
     ASSERT_TRUE(child.Running()) << "ended at " << size.rows << "x" << size.cols;
   }
   // Back at a usual size, the picture is drawn again in full.
   size_t before = child.Output().size();
-  child.Pump(200);
-  EXPECT_GT(CountBraille(child.Output(), before), 0u);
-  PtyEnding ending = EndWithEsc(child);
-  EXPECT_TRUE(ending.exited && ending.status == 0);
+  EXPECT_TRUE(child.WaitFor("\xE2\xA0", before, kEndMs)) << "no braille cells drawn";
+  Outcome ending = EndWithEsc(child);
+  EXPECT_TRUE(ending.status == 0);
 }
 
 // Closed with a shell that passes the hang-up on, the program ends as
@@ -241,11 +246,11 @@ TEST(TerminalDisplay, ClosingTheTerminalEndsTheRunAtOnce) {
     PtyChild child({.args = PacedRun(), .shellPassesOnHangUp = signalled});
     WaitForPicture(child);
     child.HangUp();
-    PtyEnding ending = child.Wait(3000);
+    Outcome ending = child.Wait(kEndMs);
     ASSERT_FALSE(ending.timedOut) << "still running on a closed terminal";
     // SIGHUP: a clean end, then death by it; else a lost display.
-    EXPECT_EQ(ending.exited, !signalled);
-    EXPECT_EQ(signalled ? ending.signal : ending.status, signalled ? SIGHUP : 1);
+    EXPECT_EQ(ending.signal, signalled ? SIGHUP : 0);
+    EXPECT_EQ(ending.status, signalled ? 128 + SIGHUP : 1);
     if (!signalled) {
       EXPECT_NE(child.Errors().find("the terminal hung up"), std::string::npos) << child.Errors();
     }
@@ -258,8 +263,8 @@ TEST(TerminalDisplay, KeyFloodKeepsMemoryBoundedAndEscStillEnds) {
   std::vector<std::string> unpaced = {"--display", "terminal", "--seed", "1"};
   PtyChild quiet({.args = unpaced});
   WaitForPicture(quiet);
-  PtyEnding baseline = EndWithEsc(quiet);
-  ASSERT_TRUE(baseline.exited && baseline.status == 0);
+  Outcome baseline = EndWithEsc(quiet);
+  ASSERT_TRUE(baseline.status == 0);
 
   PtyChild flooded({.args = unpaced});
   WaitForPicture(flooded);
@@ -270,9 +275,9 @@ TEST(TerminalDisplay, KeyFloodKeepsMemoryBoundedAndEscStillEnds) {
   flooded.Type(flood);
   ASSERT_TRUE(flooded.Running());
   flooded.Type(kEsc);
-  PtyEnding ending = flooded.Wait(60000);
+  Outcome ending = flooded.Wait(60000);
   ASSERT_FALSE(ending.timedOut) << "the Esc after the flood did not end the run";
-  EXPECT_TRUE(ending.exited && ending.status == 0);
+  EXPECT_TRUE(ending.status == 0);
   EXPECT_LT(ending.maxRssKiB - baseline.maxRssKiB, 4096) << "memory grew with the keys";
 }
 
@@ -300,17 +305,33 @@ TEST_P(BlockedOutput, EndsTheRunAnyway) {
   } else {
     child.StopReading();
   }
-  // Long enough for the terminal's buffer to fill with pictures.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  if (c.xoff) {
+    // Stopped, the terminal passes nothing on: a long quiet spell, while
+    // the program draws on into its own buffer.
+    ASSERT_TRUE(child.WaitForQuiet(500, kStartMs)) << "Ctrl-S did not stop the output";
+  } else {
+    // Until the terminal's buffer is full of pictures: what it holds
+    // grows no more (five looks in a row agree).
+    size_t held = 0;
+    int same = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
+    while (same < 5 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      size_t now = child.Unsent();
+      same = now == held && now > 0 ? same + 1 : 0;
+      held = now;
+    }
+    ASSERT_EQ(same, 5) << "the terminal's buffer did not fill: " << held << " bytes held";
+  }
   ASSERT_TRUE(child.Running());
   if (c.escape) {
     child.Type(kEsc);
   } else {
     child.Signal(SIGTERM);
   }
-  PtyEnding ending = child.Wait(8000);
+  Outcome ending = child.Wait(kEndMs);
   ASSERT_FALSE(ending.timedOut) << "the end waited for the terminal";
-  EXPECT_EQ(ending.exited ? ending.status : 128 + ending.signal, c.status);
+  EXPECT_EQ(ending.status, c.status);
   EXPECT_TRUE(ModesRestored(child.Modes()));
   if (c.xoff) {
     ExpectFpsLineAfterRestore(child);
@@ -341,9 +362,9 @@ TEST_P(TerminalRefusal, SaysWhyItDoesNotOpen) {
   PtySetup setup = GetParam().setup;
   setup.args = PacedRun({"--frames", "10"});
   PtyChild child(setup);
-  PtyEnding ending = child.Wait(kEndMs);
+  Outcome ending = child.Wait(kEndMs);
   ASSERT_FALSE(ending.timedOut);
-  EXPECT_TRUE(ending.exited);
+  EXPECT_EQ(ending.signal, 0);
   EXPECT_EQ(ending.status, 1);
   EXPECT_NE(child.Errors().find("display did not open: "), std::string::npos) << child.Errors();
   EXPECT_NE(child.Errors().find(GetParam().why), std::string::npos) << child.Errors();

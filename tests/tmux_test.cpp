@@ -12,45 +12,11 @@
 #include <string>
 #include <thread>
 
-#include "on_path.h"
+#include "support/files.h"
+#include "support/tmux_session.h"
+#include "support/wait.h"
 
 namespace {
-
-// tmux on a socket of its own, with one window running a command.
-class Tmux {
- public:
-  explicit Tmux(const std::string& command) {
-    socket_ = "particles-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_);
-    Run("new-session -d -x 80 -y 24 " + Quoted(command));
-  }
-  ~Tmux() { Run("kill-server"); }
-
-  // What the pane shows now: its text, or with `-e` its colours too.
-  std::string Capture(const std::string& options = "") { return Run("capture-pane -p " + options); }
-  void SendKeys(const std::string& keys) { Run("send-keys " + keys); }
-
- private:
-  static std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-  std::string Run(const std::string& arguments) {
-    std::string command = "tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      std::array<char, 4096> chunk;
-      size_t got;
-      while ((got = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
-        output.append(chunk.data(), got);
-      }
-      pclose(pipe);
-    }
-    return output;
-  }
-
-  static inline int count_ = 0;
-  std::string socket_;
-};
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::string Program(const std::string& term, const std::string& more) {
   return "env TERM=" + term + " LANG=C.UTF-8 " + PARTICLES_BINARY +
@@ -81,19 +47,21 @@ class PaddedTerminal : public testing::TestWithParam<const char*> {};
 // the FPS line alone at its bottom-left.
 TEST_P(PaddedTerminal, ShowsNoPaddingAndEndsOnACleanScreen) {
   if (!OnPath("tmux")) {
-    GTEST_SKIP() << "tmux is not installed";
+    GTEST_SKIP() << Missing("tmux", "tmux");
   }
-  Tmux tmux(Program(GetParam(), ""));
+  TmuxSession tmux(Program(GetParam(), ""), 80, 24);
+  // Twenty looks at the pane while it is drawn.
   bool drawn = false;
-  for (int look = 0; look < 40; ++look) {
-    Pause(100);
+  int looks = 0;
+  EXPECT_TRUE(WaitUntil([&] {
     std::string screen = tmux.Capture();
     EXPECT_EQ(screen.find("$<"), std::string::npos) << "padding shown:\n" << screen;
     drawn = drawn || HasBraille(screen);
-  }
-  EXPECT_TRUE(drawn) << "no cells drawn";
+    looks += drawn;
+    return looks >= 20;
+  }, kPatience, std::chrono::milliseconds(100))) << "no cells drawn";
   tmux.SendKeys("Escape");
-  Pause(1000);
+  tmux.WaitFor("FPS: ");
   std::vector<std::string> lines = NonBlankLines(tmux.Capture());
   ASSERT_EQ(lines.size(), 1u) << tmux.Capture();
   EXPECT_TRUE(std::regex_match(lines[0], std::regex("FPS: [0-9]+ *"))) << lines[0];
@@ -105,18 +73,15 @@ INSTANTIATE_TEST_SUITE_P(Tmux, PaddedTerminal, testing::Values("vt100", "vt102")
 // locale.
 TEST(Tmux, LinuxConsoleGetsBlocks) {
   if (!OnPath("tmux")) {
-    GTEST_SKIP() << "tmux is not installed";
+    GTEST_SKIP() << Missing("tmux", "tmux");
   }
-  Tmux tmux(Program("linux", ""));
-  bool blocks = false;
-  for (int look = 0; look < 20 && !blocks; ++look) {
-    Pause(100);
+  TmuxSession tmux(Program("linux", ""), 80, 24);
+  EXPECT_TRUE(WaitUntil([&] {
     EXPECT_FALSE(HasBraille(tmux.Capture())) << "braille on the Linux console";
     // A lit block is a blank on a coloured, not black, background.
     std::string colours = tmux.Capture("-e");
-    blocks = std::regex_search(colours, std::regex("\x1b\\[[0-9;]*(4[1-7]|10[0-7])m"));
-  }
-  EXPECT_TRUE(blocks) << "no coloured blocks drawn";
+    return std::regex_search(colours, std::regex("\x1b\\[[0-9;]*(4[1-7]|10[0-7])m"));
+  }, kPatience, std::chrono::milliseconds(100))) << "no coloured blocks drawn";
   tmux.SendKeys("Escape");
 }
 

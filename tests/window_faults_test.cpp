@@ -11,8 +11,8 @@
 #include "platform/output/png_file.h"
 #include "platform/window/window_picture.h"
 #include "platform/window/window_thread.h"
-#include "window/screen_match.h"
-#include "window/window_fixture.h"
+#include "support/screen_match.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -46,21 +46,21 @@ TEST_F(WindowTest, AnXServerThatNeverAnswersLetsSignalsEndTheRunAndOpeningGiveUp
       {{"--display", "window"}, 0},       {{"--root"}, 0},
   };
   StoppedServer stopped(server_.Pid());
-  std::vector<std::unique_ptr<WindowProgram>> programs;
+  std::vector<std::unique_ptr<ChildProcess>> programs;
   for (const Case& c : cases) {
-    programs.push_back(std::make_unique<WindowProgram>(server_.Name(), c.args));
+    programs.push_back(RunOnDisplay(server_.Name(), c.args));
   }
-  Pause(1000);
   for (size_t i = 0; i < std::size(cases); ++i) {
     if (cases[i].signal != 0) {
+      // Once it catches the signal, it is waiting for the server.
+      ASSERT_TRUE(programs[i]->WaitUntilCatching(cases[i].signal));
       kill(programs[i]->Pid(), cases[i].signal);
     }
   }
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.args[0] + (c.signal != 0 ? " and a stop signal" : ""));
-    WindowProgram::Outcome outcome =
-        programs[i]->Wait(c.signal != 0 ? kEndLimit : kOpeningLimit + kOpenLimit);
+    Outcome outcome = programs[i]->Wait(c.signal != 0 ? kEndLimit : kOpeningLimit + kOpenLimit);
     if (c.signal != 0) {
       EXPECT_EQ(outcome.status, 128 + c.signal);
       EXPECT_EQ(outcome.err, "");
@@ -76,8 +76,7 @@ TEST_F(WindowTest, AnXServerThatNeverAnswersLetsSignalsEndTheRunAndOpeningGiveUp
 // than blamed on its visual.
 TEST_F(WindowTest, AnInputOnlyWindowIsSaidToBeOne) {
   XWindow given = x_->MakeWindow(640, 480, 0, 0, true);
-  WindowProgram program(server_.Name(), {"--window-id", Hex(given), "--frames", "5"});
-  WindowProgram::Outcome outcome = program.Wait(kEndLimit);
+  Outcome outcome = RunOnDisplay(server_.Name(), {"--window-id", Hex(given), "--frames", "5"})->Wait(kEndLimit);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
   EXPECT_NE(outcome.err.find("input-only"), std::string::npos) << outcome.err;
@@ -95,17 +94,17 @@ void ExpectPictureInAHugeWindow(const std::string& display, XSession& x, int siz
   constexpr int kLeft = 300;
   constexpr int kTop = 440;
   XWindow given = x.MakeWindow(size, size, -(place.x + kLeft * factor), -(place.y + kTop * factor));
-  WindowProgram program(display, {"--window-id", Hex(given), "--seed", "3", "--fps", "10"});
-  auto deadline = std::chrono::steady_clock::now() + kOpenLimit;
+  std::unique_ptr<ChildProcess> program =
+      RunOnDisplay(display, {"--window-id", Hex(given), "--seed", "3", "--fps", "10"});
   XSession::Picture screen;
   auto anyLit = [&] {
     return std::any_of(screen.rgb.begin(), screen.rgb.end(), [](uint32_t c) { return c != 0; });
   };
-  do {
-    Pause(200);
-    ASSERT_TRUE(program.Running()) << program.Wait(milliseconds(0)).err;
-    screen = CaptureStopped(x, x.Root(), program);
-  } while (!anyLit() && std::chrono::steady_clock::now() < deadline);
+  WaitUntil([&] {
+    EXPECT_TRUE(program->Running()) << program->Err();
+    screen = CaptureStopped(x, x.Root(), program->Pid());
+    return anyLit() || !program->Running();
+  }, kOpenLimit, milliseconds(200));
   ASSERT_TRUE(anyLit()) << "nothing of the picture shows";
   int columns = std::min(screen.width / factor, kScreenWidth - kLeft);
   int rows = std::min(screen.height / factor, kScreenHeight - kTop);
@@ -138,8 +137,8 @@ void ExpectPictureInAHugeWindow(const std::string& display, XSession& x, int siz
     }
   }
   EXPECT_TRUE(framed) << "the part shown is no frame of seed 3, nor two in a row";
-  kill(program.Pid(), SIGTERM);
-  WindowProgram::Outcome outcome = program.Wait(kEndLimit);
+  kill(program->Pid(), SIGTERM);
+  Outcome outcome = program->Wait(kEndLimit);
   EXPECT_EQ(outcome.status, 143);
   EXPECT_EQ(outcome.err, "");
 }

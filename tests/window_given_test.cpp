@@ -7,8 +7,8 @@
 
 #include "platform/output/png_file.h"
 #include "platform/window/window_picture.h"
-#include "window/screen_match.h"
-#include "window/window_fixture.h"
+#include "support/screen_match.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -48,10 +48,9 @@ bool ShrunkFrom(const XSession::Picture& picture, const PictureRect& place, cons
 
 TEST_F(WindowTest, PreviewWindowKeepsEveryLitPixelAndFollowsItsSize) {
   XWindow given = x_->MakeWindow(320, 240);
-  program_ = std::make_unique<WindowProgram>(
-      server_.Name(), std::vector<std::string>{"--window-id", Hex(given), "--seed", "5", "--fps", "20"});
-  Pause(1500);
-  XSession::Picture small = CaptureStopped(*x_, given, *program_);
+  program_ = RunOnDisplay(server_.Name(), {"--window-id", Hex(given), "--seed", "5", "--fps", "20"});
+  ASSERT_TRUE(WaitForPictures(*x_, given, 2)) << "the window shows no animation";
+  XSession::Picture small = CaptureStopped(*x_, given, program_->Pid());
   ASSERT_EQ(small.width, 320) << "the program resized a window it did not make";
   ASSERT_EQ(small.height, 240);
   PictureRect place = PlacePicture(320, 240);
@@ -60,8 +59,8 @@ TEST_F(WindowTest, PreviewWindowKeepsEveryLitPixelAndFollowsItsSize) {
 
   // The owner makes the window larger: the picture grows to fit it.
   x_->Resize(given, 1300, 1000);
-  Pause(800);
-  XSession::Picture large = CaptureStopped(*x_, given, *program_);
+  ASSERT_TRUE(WaitForPictures(*x_, given, 3));
+  XSession::Picture large = CaptureStopped(*x_, given, program_->Pid());
   ASSERT_EQ(large.width, 1300);
   Shown shown = ReadScreen(large);
   EXPECT_TRUE(shown.marginsBlack);
@@ -70,10 +69,10 @@ TEST_F(WindowTest, PreviewWindowKeepsEveryLitPixelAndFollowsItsSize) {
   // Its keys are its owner's: Esc typed into it does not end the run.
   x_->Focus(given);
   x_->Type(XK_Escape);
-  Pause(300);
+  ASSERT_TRUE(WaitForPictures(*x_, given, 5));
   EXPECT_TRUE(program_->Running()) << "the program took a key from a window it did not make";
   kill(program_->Pid(), SIGTERM);
-  WindowProgram::Outcome outcome = program_->Wait(kEndLimit);
+  Outcome outcome = program_->Wait(kEndLimit);
   EXPECT_EQ(outcome.status, 143);
   EXPECT_EQ(outcome.err, "");
   int width = 0;
@@ -87,24 +86,24 @@ TEST_F(WindowTest, PreviewWindowKeepsEveryLitPixelAndFollowsItsSize) {
 TEST_F(WindowTest, DestroyedWindowEndsTheRunCleanly) {
   for (bool given : {true, false}) {
     SCOPED_TRACE(given ? "a given window" : "the program's own window");
-    char folder[] = "/tmp/window_destroyed.XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    std::string recording = std::string(folder) + "/run.gif";
+    std::string folder = TemporaryFolder("window_destroyed");
+    ASSERT_NE(folder, "");
+    std::string recording = folder + "/run.gif";
     std::vector<std::string> args = {"--fps", "60", "--record", recording};
     XWindow window = 0;
     if (given) {
       window = x_->MakeWindow(640, 480);
       args.insert(args.end(), {"--window-id", std::to_string(window)});
-      program_ = std::make_unique<WindowProgram>(server_.Name(), args);
+      program_ = RunOnDisplay(server_.Name(), args);
     } else {
       args.insert(args.end(), {"--display", "window"});
       Launch(args);
       window = window_;
     }
-    Pause(700);
+    ASSERT_TRUE(WaitForPictures(*x_, window, 2)) << "the window shows no animation";
     x_->Destroy(window);
-    WindowProgram::Outcome outcome = program_->Wait(milliseconds(3000));
-    EXPECT_LT(outcome.took, milliseconds(1000));
+    Outcome outcome = program_->Wait(kEndLimit);
+    ASSERT_FALSE(outcome.timedOut) << "still running on a destroyed window";
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "particles: the window is gone: another program destroyed it\n");
     EXPECT_NE(outcome.out.find("FPS: "), std::string::npos);
@@ -113,29 +112,28 @@ TEST_F(WindowTest, DestroyedWindowEndsTheRunCleanly) {
     gif.read(magic.data(), 6);
     EXPECT_EQ(magic, "GIF89a") << "no recording was written";
     unlink(recording.c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
   }
 }
 
-TEST_F(WindowTest, LostXServerEndsADrawingIntoAGivenWindowWithinASecond) {
+// (How soon it ends is measured by bench/promptness.sh.)
+TEST_F(WindowTest, LostXServerEndsADrawingIntoAGivenWindow) {
   XWindow given = x_->MakeWindow(800, 600);
-  program_ = std::make_unique<WindowProgram>(
-      server_.Name(), std::vector<std::string>{"--window-id", Hex(given)});
-  Pause(700);
+  program_ = RunOnDisplay(server_.Name(), {"--window-id", Hex(given)});
+  ASSERT_TRUE(WaitForPictures(*x_, given, 2)) << "the window shows no animation";
   x_.reset();
   server_.Kill(SIGKILL);
-  WindowProgram::Outcome outcome = program_->Wait(milliseconds(3000));
-  EXPECT_LT(outcome.took, milliseconds(1000));
+  Outcome outcome = program_->Wait(kEndLimit);
+  ASSERT_FALSE(outcome.timedOut) << "still running on a lost X server";
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "particles: the window is gone: the connection to the X server was lost\n");
   EXPECT_NE(outcome.out.find("FPS: "), std::string::npos);
 }
 
 TEST_F(WindowTest, RootWindowShowsTheSameFrames) {
-  program_ = std::make_unique<WindowProgram>(
-      server_.Name(), std::vector<std::string>{"--root", "--seed", "6", "--fps", "20"});
-  Pause(1500);
-  XSession::Picture screen = CaptureStopped(*x_, x_->Root(), *program_);
+  program_ = RunOnDisplay(server_.Name(), {"--root", "--seed", "6", "--fps", "20"});
+  ASSERT_TRUE(WaitForPictures(*x_, x_->Root(), 2)) << "the root window shows no animation";
+  XSession::Picture screen = CaptureStopped(*x_, x_->Root(), program_->Pid());
   ASSERT_EQ(screen.width, 1920);
   Shown shown = ReadScreen(screen);
   EXPECT_TRUE(shown.marginsBlack);
@@ -153,21 +151,23 @@ TEST_F(WindowTest, WithoutSharedMemoryTheGivenWindowShowsTheSameFrames) {
   XSession x(bare.Name());
   ASSERT_TRUE(x.Connected());
   XWindow given = x.MakeWindow(1300, 1000);
-  WindowProgram program(bare.Name(), {"--window-id", Hex(given), "--seed", "8", "--fps", "20"});
-  Pause(1500);
-  XSession::Picture picture = CaptureStopped(x, given, program);
+  std::unique_ptr<ChildProcess> program =
+      RunOnDisplay(bare.Name(), {"--window-id", Hex(given), "--seed", "8", "--fps", "20"});
+  ASSERT_TRUE(WaitForPictures(x, given, 2)) << "the window shows no animation";
+  XSession::Picture picture = CaptureStopped(x, given, program->Pid());
   Shown shown = ReadScreen(picture);
   EXPECT_TRUE(shown.marginsBlack);
   EXPECT_GT(MatchingFrame(shown, 8, 400), 1);
-  kill(program.Pid(), SIGTERM);
-  WindowProgram::Outcome outcome = program.Wait(kEndLimit);
+  kill(program->Pid(), SIGTERM);
+  Outcome outcome = program->Wait(kEndLimit);
   EXPECT_EQ(outcome.status, 143);
   EXPECT_EQ(outcome.err, "");
 }
 
 TEST_F(WindowTest, NoSuchWindowIsOneLineAndStatusOne) {
-  WindowProgram program(server_.Name(), {"--window-id", "0x7ffffff0", "--frames", "5"});
-  WindowProgram::Outcome outcome = program.Wait(kEndLimit);
+  std::unique_ptr<ChildProcess> program =
+      RunOnDisplay(server_.Name(), {"--window-id", "0x7ffffff0", "--frames", "5"});
+  Outcome outcome = program->Wait(kEndLimit);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
   EXPECT_NE(outcome.err.find("0x7ffffff0"), std::string::npos) << outcome.err;

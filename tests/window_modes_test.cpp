@@ -4,17 +4,28 @@
 // moved) ends the run at once, the key unread.
 #include "platform/output/png_file.h"
 #include "platform/window/window_picture.h"
-#include "run_program.h"
-#include "window/screen_match.h"
-#include "window/window_fixture.h"
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/screen_match.h"
+#include "support/window_fixture.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr milliseconds kWakeLimit{300};  // the sanitizers slow every step
-#else
-constexpr milliseconds kWakeLimit{100};
-#endif
+// The user coming back ends the run at once: within tens of milliseconds,
+// as bench/promptness.sh measures. The limit here is generous enough for
+// a sanitizer build on a machine whose every core is busy (where a wake
+// took 0.4 s), and still far below the run that never ends, or ends at
+// the next Esc.
+constexpr milliseconds kWakeLimit{5000};
+
+// Waits until the window is `width` x `height`.
+bool WaitForSize(XSession& x, XWindow window, int width, int height) {
+  return WaitUntil([&] {
+    int w = 0;
+    int h = 0;
+    return x.Size(window, w, h) && w == width && h == height;
+  });
+}
 
 // With a window manager, which makes the window full screen, and on a bare
 // X server, where the window covers the screen itself.
@@ -31,9 +42,11 @@ TEST_F(WindowTest, FullScreenAndScreensaverFillTheScreenWithTheSameFrames) {
       x_->MovePointer(960, 600);
       EXPECT_FALSE(x_->PointerInvisible()) << "the desktop's pointer cannot be seen";
       Launch({"--display", "window", mode, "--seed", "9", "--fps", "20"});
-      Pause(1500);
-      EXPECT_TRUE(x_->PointerInvisible()) << "the pointer is shown over the full screen";
-      XSession::Picture picture = CaptureStopped(*x_, window_, *program_);
+      EXPECT_TRUE(WaitForSize(*x_, window_, 1920, 1200)) << "the window does not fill the screen";
+      ASSERT_TRUE(WaitForPictures(*x_, window_, 2));
+      EXPECT_TRUE(WaitUntil([&] { return x_->PointerInvisible(); }))
+          << "the pointer is shown over the full screen";
+      XSession::Picture picture = CaptureStopped(*x_, window_, program_->Pid());
       EXPECT_EQ(picture.width, 1920);
       EXPECT_EQ(picture.height, 1200);
       Shown shown = ReadScreen(picture);
@@ -57,19 +70,18 @@ TEST_F(WindowTest, ScreensaverEndsAtOnceOnAnyInputAndReadsNoKey) {
       {"pointer moved", [](XSession& x) { x.MovePointer(1100, 600); }},
   };
   auto expectWake = [this](const Wake& wake) {
-    char path[] = "/tmp/screensaver_run.XXXXXX";
-    close(mkstemp(path));
+    std::string path = TemporaryFile("screensaver_run");
     x_->MovePointer(960, 600);
     Launch({"--display", "window", "--screensaver", "--save-run", path});
     x_->MovePointer(963, 602);  // a trembling hand on the mouse is no user
-    Pause(300);
+    ASSERT_TRUE(WaitForPictures(*x_, window_, 5));
     ASSERT_TRUE(program_->Running()) << "a move of 3 pixels ended the run";
     wake.act(*x_);
-    WindowProgram::Outcome outcome = program_->Wait(kEndLimit);
+    Outcome outcome = program_->Wait(kEndLimit);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_LT(outcome.took, kWakeLimit);
-    std::string saved = ProgramRun::Slurp(path);
-    unlink(path);
+    std::string saved = FileText(path);
+    unlink(path.c_str());
     EXPECT_EQ(saved.find("--keys"), std::string::npos) << "a key was read: " << saved;
   };
   for (bool manager : {false, true}) {
@@ -111,8 +123,9 @@ bool SharpAndExact(const XSession::Picture& picture, const PictureRect& place, c
 TEST_F(WindowTest, FitFillsANonIntegerSizeKeepingFourToThreeAndExactColours) {
   Launch({"--display", "window", "--scale", "fit", "--seed", "4", "--fps", "20"});
   x_->Resize(window_, 1000, 700);
-  Pause(1500);
-  XSession::Picture picture = CaptureStopped(*x_, window_, *program_);
+  ASSERT_TRUE(WaitForSize(*x_, window_, 1000, 700));
+  ASSERT_TRUE(WaitForPictures(*x_, window_, 3));
+  XSession::Picture picture = CaptureStopped(*x_, window_, program_->Pid());
   ASSERT_EQ(picture.width, 1000);
   ASSERT_EQ(picture.height, 700);
   PictureRect place = PlacePicture(1000, 700, WindowScale::Fit);

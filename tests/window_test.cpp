@@ -14,26 +14,26 @@
 #include <sstream>
 #include <thread>
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "platform/output/png_file.h"
 #include "platform/window/window_picture.h"
-#include "run_program.h"
-#include "window/screen_match.h"
-#include "window/window_fixture.h"
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/screen_match.h"
+#include "support/window_fixture.h"
 
 namespace {
 
 TEST_F(WindowTest, ShowsTheHeadlessScreenOfTheSameSeed) {
   Launch({"--display", "window", "--seed", "7", "--fps", "20"});
-  Pause(1500);
-  XSession::Picture picture = CaptureStopped(*x_, window_, *program_);
+  XSession::Picture picture = CaptureStopped(*x_, window_, program_->Pid());
   // A 1920 x 1200 desktop has room for the picture at twice its size.
   ASSERT_EQ(picture.width, 1280);
   ASSERT_EQ(picture.height, 960);
   Shown shown = ReadScreen(picture);
   int32_t frame = MatchingFrame(shown, 7, 400);
   EXPECT_GT(frame, 1) << "the window shows no frame of seed 7's headless run";
-  WindowProgram::Outcome outcome = TypeEsc();
+  Outcome outcome = TypeEsc();
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(outcome.out.find("FPS: "), std::string::npos);
 }
@@ -61,9 +61,8 @@ TEST_F(WindowTest, RendererChoiceShowsTheSameFrames) {
   for (Case c : {Case{"auto", false}, Case{"software", false}, Case{"gpu", true}}) {
     SCOPED_TRACE(c.renderer);
     Launch({"--display", "window", "--renderer", c.renderer, "--seed", "9", "--fps", "20"});
-    Pause(1500);
     EXPECT_EQ(LoadsAGlDriver(program_->Pid()), c.opengl);
-    XSession::Picture picture = CaptureStopped(*x_, window_, *program_);
+    XSession::Picture picture = CaptureStopped(*x_, window_, program_->Pid());
     ASSERT_EQ(picture.width, 1280);
     Shown shown = ReadScreen(picture);
     EXPECT_TRUE(shown.marginsBlack);
@@ -77,8 +76,8 @@ TEST_F(WindowTest, RendererChoiceShowsTheSameFrames) {
 TEST_F(WindowTest, ResizedWindowScalesByWholeFactorsOnBlack) {
   Launch({"--display", "window", "--seed", "3", "--fps", "20"});
   x_->Resize(window_, 1300, 1000);
-  Pause(1500);
-  XSession::Picture picture = CaptureStopped(*x_, window_, *program_);
+  ASSERT_TRUE(WaitForPictures(*x_, window_, 3));
+  XSession::Picture picture = CaptureStopped(*x_, window_, program_->Pid());
   ASSERT_EQ(picture.width, 1300);
   ASSERT_EQ(picture.height, 1000);
   ASSERT_EQ(PlacePicture(1300, 1000), (PictureRect{10, 20, 1280, 960}));
@@ -98,8 +97,7 @@ TEST_F(WindowTest, ResizedWindowScalesByWholeFactorsOnBlack) {
 // Keys reach the program as a PC keyboard gives them; the saved run lists
 // every key read, in order. Alt+Enter is the window's own.
 TEST_F(WindowTest, KeysArriveAsPcKeyCodes) {
-  char path[] = "/tmp/window_keys.XXXXXX";
-  close(mkstemp(path));
+  std::string path = TemporaryFile("window_keys");
   Launch({"--display", "window", "--seed", "1", "--fps", "60", "--save-run", path});
   struct Typed {
     XKeySym key;
@@ -118,12 +116,13 @@ TEST_F(WindowTest, KeysArriveAsPcKeyCodes) {
     } else {
       x_->Type(typed.key);
     }
-    Pause(60);  // each key read in a frame of its own
+    // Each key read, in frames of its own.
+    ASSERT_TRUE(WaitForPictures(*x_, window_, 3));
   }
-  WindowProgram::Outcome outcome = TypeEsc();
+  Outcome outcome = TypeEsc();
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  std::string saved = ProgramRun::Slurp(path);
-  unlink(path);
+  std::string saved = FileText(path);
+  unlink(path.c_str());
   size_t list = saved.find("--keys ");
   ASSERT_NE(list, std::string::npos) << saved;
   // The codes alone, without their frames.
@@ -140,16 +139,15 @@ TEST_F(WindowTest, KeysArriveAsPcKeyCodes) {
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheRunAsEscDoes) {
   Launch({"--display", "window", "--fps", "60"});
-  Pause(300);
   x_->Close(window_);
-  WindowProgram::Outcome outcome = program_->Wait(kEndLimit);
+  Outcome outcome = program_->Wait(kEndLimit);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_NE(outcome.out.find("FPS: "), std::string::npos);
 }
 
 // The X server killed mid-run: one line that says so, a failing status,
-// and no hang.
-TEST_F(WindowTest, LostXServerEndsTheRunWithinASecond) {
+// and no hang. (How soon it ends is measured by bench/promptness.sh.)
+TEST_F(WindowTest, LostXServerEndsTheRun) {
   for (const char* pace : {"60", "0"}) {
     SCOPED_TRACE(pace);  // the pace, or 0 for none
     std::vector<std::string> args = {"--display", "window"};
@@ -157,13 +155,11 @@ TEST_F(WindowTest, LostXServerEndsTheRunWithinASecond) {
       args.insert(args.end(), {"--fps", pace});
     }
     Launch(args);
-    Pause(500);
     x_.reset();
     server_.Kill(SIGKILL);
-    WindowProgram::Outcome outcome = program_->Wait(milliseconds(3000));
-    EXPECT_LT(outcome.took, milliseconds(1000));
+    Outcome outcome = program_->Wait(kEndLimit);
+    ASSERT_FALSE(outcome.timedOut) << "still running on a lost X server";
     EXPECT_NE(outcome.status, 0);
-    EXPECT_NE(outcome.status, 137) << "still running after 3 s";
     EXPECT_EQ(outcome.err, "particles: the window is gone: the connection to the X server was lost\n");
     EXPECT_NE(outcome.out.find("FPS: "), std::string::npos);
     std::string error;
@@ -189,15 +185,17 @@ TEST_F(WindowTest, XServerKilledWhileTheWindowOpensIsALostDisplay) {
     // this one could start a server of the same number for it to find.
     auto watcher = std::make_unique<XSession>(server_.Name());
     size_t before = watcher->WindowCount();
-    WindowProgram program(server_.Name(), {"--display", "window", "--fps", "60"});
+    std::unique_ptr<ChildProcess> program = RunOnDisplay(server_.Name(), {"--display", "window", "--fps", "60"});
     auto deadline = std::chrono::steady_clock::now() + kOpenLimit;
     while (watcher->WindowCount() == before && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     watcher.reset();
-    Pause(run % 10 * 4);
+    // Not a wait for anything: the moments of the kill, spread over the
+    // making of the renderer.
+    std::this_thread::sleep_for(milliseconds(run % 10 * 4));
     server_.Kill(SIGKILL);
-    WindowProgram::Outcome outcome = program.Wait(milliseconds(5000));
+    Outcome outcome = program->Wait(kEndLimit);
     bool oneLine = std::count(outcome.err.begin(), outcome.err.end(), '\n') == 1;
     faults += outcome.status != 1 || !oneLine;
     ++ends["status " + std::to_string(outcome.status) + (oneLine ? ", one line" : ", not one line")];
@@ -219,11 +217,11 @@ TEST_F(WindowTest, KeyFloodKeepsMemoryBoundedAndEscStillEnds) {
   std::string quarantine = std::string(options != nullptr ? options : "") + ":quarantine_size_mb=1";
   setenv("ASAN_OPTIONS", quarantine.c_str(), 1);
   Launch({"--display", "window", "--fps", "240"});
-  Pause(500);
   std::vector<long> resident{program_->ResidentKiB()};
   for (int flood = 0; flood < 5; ++flood) {
     x_->Flood(XK_x, 100000);
-    Pause(500);
+    // Frames drawn after the flood: the window has read its events.
+    ASSERT_TRUE(WaitForPictures(*x_, window_, 5)) << "the animation stopped";
     ASSERT_TRUE(program_->Running());
     resident.push_back(program_->ResidentKiB());
   }
@@ -243,14 +241,16 @@ TEST_F(WindowTest, KeyFloodKeepsMemoryBoundedAndEscStillEnds) {
   }
   EXPECT_LT(median, 512) << "resident memory after each burst (KiB): " << seen;
   x_->Type(XK_Escape);
-  WindowProgram::Outcome outcome = program_->Wait(milliseconds(1000));
-  EXPECT_EQ(outcome.status, 0) << "Esc after the flood did not end the run within 1 s";
+  // A program that had kept the keys would read them for half an hour
+  // before the Esc.
+  Outcome outcome = program_->Wait(kEndLimit);
+  EXPECT_EQ(outcome.status, 0) << "Esc after the flood did not end the run";
   EXPECT_NE(outcome.out.find("FPS: "), std::string::npos);
 }
 
 TEST(WindowDisplayOpen, NoGraphicalSessionIsOneLineAndTheSpecifiedFailure) {
-  WindowProgram program("", {"--display", "window", "--frames", "5"});
-  WindowProgram::Outcome outcome = program.Wait(kEndLimit);
+  std::unique_ptr<ChildProcess> program = RunOnDisplay("", {"--display", "window", "--frames", "5"});
+  Outcome outcome = program->Wait(kEndLimit);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "BGI Error: Graphics not initialized (use InitGraph)\n");
   EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "window/helper_process.h"
-#include "window/screen_match.h"
-#include "window/window_fixture.h"
+#include "support/child_process.h"
+#include "support/screen_match.h"
+#include "support/window_fixture.h"
 
 namespace {
 
@@ -44,15 +44,13 @@ std::vector<pid_t> ProcessesOf(const std::string& program) {
 class XScreenSaverTest : public WindowTest {
  protected:
   void SetUp() override {
-    if (!HelperProcess::Installed("xscreensaver") ||
-        !HelperProcess::Installed("xscreensaver-command")) {
-      GTEST_SKIP() << "xscreensaver is not installed (Debian package xscreensaver)";
+    if (!OnPath("xscreensaver") || !OnPath("xscreensaver-command")) {
+      GTEST_SKIP() << Missing("xscreensaver", "xscreensaver");
     }
     WindowTest::SetUp();
-    char folder[] = "/tmp/xscreensaver_test.XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
-    chmod(folder, 0755);  // the hack's user runs the program from here
+    folder_ = TemporaryFolder("xscreensaver_test");
+    ASSERT_NE(folder_, "");
+    chmod(folder_.c_str(), 0755);  // the hack's user runs the program from here
     hack_ = folder_ + "/particles";
     fs::copy_file(PARTICLES_BINARY, hack_);
     chmod(hack_.c_str(), 0755);
@@ -69,11 +67,13 @@ class XScreenSaverTest : public WindowTest {
         << "mode: one\nselected: 0\ntimeout: 1:00:00\nlock: False\nfade: False\n"
         << "unfade: False\nsplash: False\ndpmsEnabled: False\n"
         << "programs: " << hack_ << " --seed " << kSeed << " --fps 30 \\n\\\n";
-    setup_.environment = {"DISPLAY=" + server_.Name(), "HOME=" + home};
+    setup_.env = {"DISPLAY=" + server_.Name(), "HOME=" + home};
   }
 
   void TearDown() override {
-    saver_.Stop();
+    if (saver_) {
+      saver_->Stop();
+    }
     if (!folder_.empty()) {
       fs::remove_all(folder_);
     }
@@ -81,41 +81,34 @@ class XScreenSaverTest : public WindowTest {
 
   // xscreensaver-command with one option; its exit status.
   int Command(const std::string& option) {
-    HelperProcess::Setup command = setup_;
-    command.argv = {"xscreensaver-command", option};
-    std::string out;
-    return HelperProcess::Run(command, out, 10);
+    ChildSetup command = setup_;
+    command.program = "xscreensaver-command";
+    command.args = {option};
+    return RunChild(command, std::chrono::seconds(10)).status;
   }
 
-  HelperProcess::Setup setup_;
-  HelperProcess saver_;
+  ChildSetup setup_{.ownGroup = true};
+  std::unique_ptr<ChildProcess> saver_;
   std::string folder_;
   std::string hack_;
 };
 
 TEST_F(XScreenSaverTest, ShowsOneFrameOfTheSeedAndEndsWithTheSaver) {
-  HelperProcess::Setup daemon = setup_;
-  daemon.argv = {"xscreensaver", "-no-splash"};
-  saver_.Start(daemon);
+  ChildSetup daemon = setup_;
+  daemon.program = "xscreensaver";
+  daemon.args = {"-no-splash"};
+  daemon.keepOutput = false;
+  saver_ = std::make_unique<ChildProcess>(daemon);
   // The daemon takes a moment to start; until it does, asking fails. It
   // is activated once only: an activation asked again could blank the
   // screen anew after the deactivation below.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (Command("-time") != 0 && std::chrono::steady_clock::now() < deadline) {
-    Pause(200);
-  }
+  WaitUntil([&] { return Command("-time") == 0; }, kOpenLimit, milliseconds(200));
   ASSERT_EQ(Command("-activate"), 0) << "xscreensaver did not start";
   std::vector<pid_t> hacks;
-  while (hacks.empty() && std::chrono::steady_clock::now() < deadline) {
-    Pause(50);
-    hacks = ProcessesOf(hack_);
-  }
+  WaitUntil([&] { return !(hacks = ProcessesOf(hack_)).empty(); }, kOpenLimit);
   ASSERT_EQ(hacks.size(), 1u) << "xscreensaver did not run the program";
-  Pause(1500);
-  kill(hacks[0], SIGSTOP);
-  Pause(100);
-  XSession::Picture screen = x_->Capture(x_->Root());
-  kill(hacks[0], SIGCONT);
+  ASSERT_TRUE(WaitForPictures(*x_, x_->Root(), 2)) << "the screen shows no animation";
+  XSession::Picture screen = CaptureStopped(*x_, x_->Root(), hacks[0]);
   ASSERT_EQ(screen.width, 1920);
   Shown shown = ReadScreen(screen);
   EXPECT_TRUE(shown.marginsBlack);
@@ -123,11 +116,8 @@ TEST_F(XScreenSaverTest, ShowsOneFrameOfTheSeedAndEndsWithTheSaver) {
       << "the screen shows no frame of seed " << kSeed << "'s headless run";
 
   ASSERT_EQ(Command("-deactivate"), 0);
-  auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  while (!ProcessesOf(hack_).empty() && std::chrono::steady_clock::now() < ended) {
-    Pause(10);
-  }
-  EXPECT_TRUE(ProcessesOf(hack_).empty()) << "the program still runs 1 s after -deactivate";
+  EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(hack_).empty(); }, kEndLimit))
+      << "the program still runs after -deactivate";
 }
 
 }  // namespace

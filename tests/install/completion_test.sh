@@ -5,6 +5,8 @@
 set -euo pipefail
 binary=$1 script=$2
 . "$(dirname "$0")/help_options.sh"
+. "$(dirname "$0")/needs.sh"
+needs /usr/share/bash-completion/bash_completion bash-completion
 . /usr/share/bash-completion/bash_completion
 . "$script"
 failed=0

@@ -4,6 +4,10 @@
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
+. "$(dirname "$0")/needs.sh"
+needs identify imagemagick
+needs desktop-file-validate desktop-file-utils
+needs man man-db
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null

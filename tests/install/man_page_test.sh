@@ -5,6 +5,10 @@
 set -euo pipefail
 binary=$1 page=$2
 . "$(dirname "$0")/help_options.sh"
+. "$(dirname "$0")/needs.sh"
+needs mandoc mandoc
+needs groff groff-base
+needs man man-db
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 

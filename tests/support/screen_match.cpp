@@ -1,6 +1,6 @@
-#include "window/screen_match.h"
+#include "support/screen_match.h"
 
-#include "engine_fixture.h"
+#include "support/engine_fixture.h"
 #include "platform/output/png_file.h"
 
 Shown ReadScreen(const XSession::Picture& picture, const PictureRect& place) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine_fixture.h"
-#include "gif_player.h"
+#include "support/engine_fixture.h"
+#include "support/gif_player.h"
 #include "platform/output/gif_recorder.h"
 
 // The names in a folder, sorted.

@@ -5,7 +5,7 @@
 
 #include "platform/screen.h"
 #include "platform/window/window_picture.h"
-#include "window/x_session.h"
+#include "support/x_session.h"
 
 // What a window shows, read back as the 640 x 480 screen it stands for.
 struct Shown {

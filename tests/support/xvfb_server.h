@@ -1,8 +1,9 @@
 #pragma once
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support/child_process.h"
 
 // A private X server for a test: Xvfb on a display number it picks itself
 // among the free ones, so tests can run side by side.
@@ -23,7 +24,7 @@ class XvfbServer {
   // that it refuses what it cannot allocate.
   bool Start(std::string& error, const std::vector<std::string>& more = {}, long addressSpace = 0);
 
-  pid_t Pid() const { return pid_; }
+  pid_t Pid() const { return server_ ? server_->Pid() : -1; }
 
   // ":N", for DISPLAY.
   const std::string& Name() const { return name_; }
@@ -32,7 +33,7 @@ class XvfbServer {
   void Kill(int signal = 15);
 
  private:
-  pid_t pid_ = -1;
+  std::unique_ptr<ChildProcess> server_;
   int ready_ = -1;  // the pipe the server tells its display number on
   std::string name_;
 };

@@ -1,11 +1,9 @@
-#include "terminal/terminal_window.h"
+#include "support/terminal_window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,11 +11,11 @@
 #include <sstream>
 #include <thread>
 
-#include "run_program.h"
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/wait.h"
 
 namespace {
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::string Quoted(const std::string& text) {
   std::string quoted = "'";
@@ -54,9 +52,8 @@ TerminalWindow::~TerminalWindow() {
       kill(pid, SIGKILL);
     }
   }
-  if (emulator_ > 0) {
-    kill(emulator_, SIGTERM);
-    waitpid(emulator_, nullptr, 0);
+  if (emulator_) {
+    emulator_->Stop();
   }
   x_.reset();
   server_.Kill();
@@ -87,29 +84,19 @@ bool TerminalWindow::Start(std::vector<std::string> command, const std::string& 
                       Quoted(program) + " " + Quoted(folder_ + "/log") +
                       "; echo $? > " + Quoted(folder_ + "/status") + "; sleep 600";
   command.insert(command.end(), {"sh", "-c", shell});
-  std::vector<std::string> environment = env;
+  // A UTF-8 locale, as a desktop's terminal has, unless the test says
+  // otherwise: a machine without LANG would get blocks for braille.
+  std::vector<std::string> environment = {"LANG=C.UTF-8"};
+  if (const char* home = std::getenv("HOME")) {
+    environment.push_back(std::string("HOME=") + home);
+  }
+  environment.insert(environment.end(), env.begin(), env.end());
   environment.push_back("DISPLAY=" + server_.Name());
-  for (const char* name : {"PATH", "HOME", "LANG", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) {
-      environment.push_back(std::string(name) + "=" + value);
-    }
-  }
-  std::vector<char*> argv, envp;
-  for (std::string& text : command) {
-    argv.push_back(text.data());
-  }
-  argv.push_back(nullptr);
-  for (std::string& text : environment) {
-    envp.push_back(text.data());
-  }
-  envp.push_back(nullptr);
-  emulator_ = fork();
-  if (emulator_ == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    execvpe(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  window_ = x_->FindWindow(title, std::chrono::milliseconds(20000));
+  std::string emulator = command.front();
+  command.erase(command.begin());
+  emulator_ = std::make_unique<ChildProcess>(ChildSetup{
+      .args = command, .program = emulator, .env = environment, .onlyEnv = true, .keepOutput = false});
+  window_ = x_->FindWindow(title, kPatience);
   if (window_ == 0) {
     error = "no window titled " + title;
     return false;
@@ -130,16 +117,11 @@ pid_t TerminalWindow::ProgramPid() {
   return program_;
 }
 
-std::string TerminalWindow::Log() const { return ProgramRun::Slurp(folder_ + "/log"); }
+std::string TerminalWindow::Log() const { return FileText(folder_ + "/log"); }
 
-bool TerminalWindow::WaitForLog(const std::string& text, int ms) {
-  for (int waited = 0; waited < ms; waited += 50) {
-    if (Log().find(text) != std::string::npos) {
-      return true;
-    }
-    Pause(50);
-  }
-  return false;
+bool TerminalWindow::WaitForLog(const std::string& text, std::chrono::milliseconds limit) {
+  return WaitUntil([&] { return Log().find(text) != std::string::npos; }, limit,
+                   std::chrono::milliseconds(50));
 }
 
 XSession::Picture TerminalWindow::Capture() {
@@ -180,8 +162,16 @@ XSession::Picture TerminalWindow::CaptureStopped() {
   // more reach the terminal, while the program goes on undisturbed.
   ProgramPid();
   kill(script_, SIGSTOP);
-  Pause(300);  // what the terminal got meanwhile reaches the screen
+  // What the terminal got meanwhile reaches the screen: the picture counts
+  // once three looks in a row agree.
   XSession::Picture picture = Capture();
+  int same = 0;
+  WaitUntil([&] {
+    XSession::Picture again = Capture();
+    same = again == picture ? same + 1 : 0;
+    picture = std::move(again);
+    return same >= 2;
+  }, kPatience, std::chrono::milliseconds(100));
   kill(script_, SIGCONT);
   return picture;
 }
@@ -191,14 +181,9 @@ void TerminalWindow::TypeEscape() {
   x_->Type(XK_Escape);
 }
 
-int TerminalWindow::WaitForStatus(int ms) {
-  for (int waited = 0; waited < ms; waited += 50) {
-    std::ifstream file(folder_ + "/status");
-    int status = -1;
-    if (file >> status) {
-      return status;
-    }
-    Pause(50);
-  }
-  return -1;
+int TerminalWindow::WaitForStatus(std::chrono::milliseconds limit) {
+  int status = -1;
+  WaitUntil([&] { return static_cast<bool>(std::ifstream(folder_ + "/status") >> status); }, limit,
+            std::chrono::milliseconds(50));
+  return status;
 }

@@ -5,13 +5,20 @@
 // group (so Ctrl-Z stops it, which it would not in an orphaned group).
 // The test holds the master side: it types, reads what is drawn, resizes,
 // hangs up, and reads the terminal's modes after the program is gone.
-#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/child_process.h"
+
+// Generous limits for the program to start drawing and to end: a sanitizer
+// build on a loaded machine takes seconds for either.
+inline constexpr int kPtyStartMs = 60000;
+inline constexpr int kPtyEndMs = 30000;
 
 struct PtySetup {
   std::vector<std::string> args;  // after the program's name
@@ -29,14 +36,6 @@ struct PtySetup {
   // interactive shell passes SIGHUP on to its jobs, and so does this one
   // unless told not to.
   bool shellPassesOnHangUp = true;
-};
-
-struct PtyEnding {
-  bool timedOut = false;  // killed after the time allowed
-  bool exited = false;
-  int status = -1;  // the exit status when `exited`
-  int signal = 0;   // the signal that killed it otherwise
-  long maxRssKiB = 0;
 };
 
 class PtyChild {
@@ -65,30 +64,39 @@ class PtyChild {
   size_t Pump(int ms);
   // Reads until Output() holds `text` at or after `from`, or `ms` pass.
   bool WaitFor(std::string_view text, size_t from, int ms);
+  // Reads until Output() has grown past `from`, or `ms` pass.
+  bool WaitForOutput(size_t from, int ms);
+  // Reads until nothing has come for `quietMs`, or `ms` pass.
+  bool WaitForQuiet(int quietMs, int ms);
+  // Reads until the program has read all that was typed (the terminal's
+  // input queue is empty), or `ms` pass.
+  bool WaitUntilRead(int ms);
+  // The bytes the program wrote to a terminal nobody reads (after
+  // StopReading), which the terminal holds.
+  size_t Unsent() const;
   // Waits up to `ms` for the program's state letter in /proc (T: stopped).
   bool WaitForState(char state, int ms);
   // True until the program has ended.
   bool Running();
-  // Waits up to `ms` for the end, killing the program after that.
-  PtyEnding Wait(int ms);
+  // Waits up to `ms` for the end, killing the program after that. The
+  // outcome is the shell's, which ends as the program ended.
+  Outcome Wait(int ms);
 
   // The terminal's modes now (valid after the program ended, too).
   termios Modes() const;
   const std::string& Output() const { return output_; }
-  const std::string& Errors() const { return errors_; }
+  std::string Errors() const { return shell_->Err(); }
   pid_t ProgramPid() const { return program_; }
 
  private:
   void ReadAvailable(int timeoutMs);
 
-  pid_t shell_ = -1;
+  std::unique_ptr<ChildProcess> shell_;
   pid_t program_ = -1;
   int master_ = -1;
   int slave_ = -1;
-  int outPipe_ = -1;  // stdout when it is not the terminal
-  int errPipe_ = -1;
+  bool stdoutTerminal_ = true;
+  size_t outRead_ = 0;  // of the shell's captured stdout, when it is not the terminal
   std::string output_;
-  std::string errors_;
-  bool ended_ = false;
   bool reading_ = true;
 };

@@ -1,19 +1,18 @@
-#include "terminal/pty_child.h"
+#include "support/pty_child.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -25,28 +24,9 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-std::vector<std::string> ChildEnvironment(const PtySetup& setup) {
-  std::vector<std::string> env = setup.env;
-  for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) {
-      env.push_back(std::string(name) + "=" + value);
-    }
-  }
-  return env;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (auto& text : strings) {
-    pointers.push_back(text.data());
-  }
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// The program, in the grandchild: its own process group in the foreground.
-[[noreturn]] void ExecProgram(const PtySetup& setup, char** argv, char** envp, int outWrite,
-                              int errWrite) {
+// In the program, just before it starts: its own process group in the
+// foreground, and stdin and stdout as the setup asks.
+void EnterForeground(const PtySetup& setup, int capturedOut, int capturedErr) {
   setpgid(0, 0);
   sigset_t ttou, before;
   sigemptyset(&ttou);
@@ -60,11 +40,11 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     close(null);
   }
   if (!setup.stdoutTerminal) {
-    dup2(outWrite, STDOUT_FILENO);
+    dup2(capturedOut, STDOUT_FILENO);
   }
-  dup2(errWrite, STDERR_FILENO);
-  execve(PARTICLES_BINARY, argv, envp);
-  _exit(127);
+  dup2(capturedErr, STDERR_FILENO);
+  close(capturedOut);
+  close(capturedErr);
 }
 
 volatile pid_t shellJob = 0;
@@ -94,15 +74,9 @@ extern "C" void PassOnHangUp(int) { kill(shellJob, SIGHUP); }
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
 }
 
-void MakePipe(int ends[2]) {
-  if (pipe2(ends, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe failed");
-  }
-}
-
 }  // namespace
 
-PtyChild::PtyChild(const PtySetup& setup) {
+PtyChild::PtyChild(const PtySetup& setup) : stdoutTerminal_(setup.stdoutTerminal) {
   winsize size{static_cast<unsigned short>(setup.rows), static_cast<unsigned short>(setup.cols),
                static_cast<unsigned short>(setup.cols * setup.cellWidth),
                static_cast<unsigned short>(setup.rows * setup.cellHeight)};
@@ -111,40 +85,36 @@ PtyChild::PtyChild(const PtySetup& setup) {
   }
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
-  int out[2], err[2], pid[2];
-  MakePipe(out);
-  MakePipe(err);
-  MakePipe(pid);
-  std::vector<std::string> args = setup.args;
-  args.insert(args.begin(), PARTICLES_BINARY);
-  std::vector<std::string> env = ChildEnvironment(setup);
-  std::vector<char*> argv = Pointers(args);
-  std::vector<char*> envp = Pointers(env);
-
-  shell_ = fork();
-  if (shell_ == 0) {
+  int pid[2];
+  if (pipe2(pid, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  // The child the runner starts becomes the shell, leading the terminal's
+  // session; it forks the program, which the runner then starts.
+  ChildSetup child{.args = setup.args, .env = setup.env, .onlyEnv = true};
+  child.prepare = [&setup, &pid, master = master_, slave = slave_] {
+    // The captured stdout and stderr, before the terminal takes their place.
+    int out = dup(STDOUT_FILENO);
+    int err = dup(STDERR_FILENO);
+    int terminal = dup(slave);
+    // The test's own ends must not keep the terminal or the pipe open.
+    close(master);
+    close(slave);
+    close(pid[0]);
     // login_tty: a new session with the terminal as its controlling one.
-    // The test's own ends must not keep the terminal or the pipes open.
-    int slave = dup(slave_);
-    for (int fd : {master_, slave_, out[0], err[0], pid[0]}) {
-      close(fd);
-    }
-    if (login_tty(slave) != 0) {
+    if (login_tty(terminal) != 0) {
       _exit(125);
     }
     pid_t program = fork();
     if (program == 0) {
-      ExecProgram(setup, argv.data(), envp.data(), out[1], err[1]);
+      close(pid[1]);
+      EnterForeground(setup, out, err);
+      return;
     }
-    close(out[1]);
-    close(err[1]);
     RunShell(program, pid[1], setup.shellPassesOnHangUp);
-  }
-  close(out[1]);
-  close(err[1]);
+  };
+  shell_ = std::make_unique<ChildProcess>(child);
   close(pid[1]);
-  outPipe_ = out[0];
-  errPipe_ = err[0];
   if (read(pid[0], &program_, sizeof program_) != sizeof program_) {
     program_ = -1;
   }
@@ -153,13 +123,11 @@ PtyChild::PtyChild(const PtySetup& setup) {
 }
 
 PtyChild::~PtyChild() {
-  if (!ended_) {
-    if (program_ > 0) {
-      kill(program_, SIGKILL);
-    }
-    waitpid(shell_, nullptr, 0);
+  if (shell_->Running() && program_ > 0) {
+    kill(program_, SIGKILL);
   }
-  for (int fd : {master_, slave_, outPipe_, errPipe_}) {
+  shell_.reset();
+  for (int fd : {master_, slave_}) {
     if (fd >= 0) {
       close(fd);
     }
@@ -167,31 +135,25 @@ PtyChild::~PtyChild() {
 }
 
 void PtyChild::ReadAvailable(int timeoutMs) {
-  pollfd ends[3] = {{reading_ ? master_ : -1, POLLIN, 0}, {outPipe_, POLLIN, 0}, {errPipe_, POLLIN, 0}};
-  if (poll(ends, 3, timeoutMs) <= 0) {
+  if (!stdoutTerminal_) {
+    std::string out = shell_->Out();
+    if (out.size() > outRead_) {
+      output_.append(out, outRead_);
+      outRead_ = out.size();
+    }
+  }
+  pollfd end{reading_ ? master_ : -1, POLLIN, 0};
+  if (poll(&end, 1, timeoutMs) <= 0 || end.fd < 0) {
     return;
   }
   char buffer[65536];
-  for (int i = 0; i < 3; ++i) {
-    if ((ends[i].revents & (POLLIN | POLLHUP)) == 0 || ends[i].fd < 0) {
-      continue;
-    }
-    ssize_t got = read(ends[i].fd, buffer, sizeof buffer);
-    if (got > 0) {
-      (i == 2 ? errors_ : output_).append(buffer, static_cast<size_t>(got));
-    } else if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
-      // An ended pipe or a hung-up master: stop watching it.
-      if (i == 0) {
-        close(master_);
-        master_ = -1;
-      } else if (i == 1) {
-        close(outPipe_);
-        outPipe_ = -1;
-      } else {
-        close(errPipe_);
-        errPipe_ = -1;
-      }
-    }
+  ssize_t got = read(master_, buffer, sizeof buffer);
+  if (got > 0) {
+    output_.append(buffer, static_cast<size_t>(got));
+  } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+    // A hung-up master: stop watching it.
+    close(master_);
+    master_ = -1;
   }
 }
 
@@ -228,11 +190,7 @@ void PtyChild::Resize(int rows, int cols, int cellWidth, int cellHeight) {
   ioctl(master_, TIOCSWINSZ, &size);
 }
 
-bool PtyChild::Running() {
-  siginfo_t info{};
-  return !ended_ && waitid(P_PID, static_cast<id_t>(shell_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         info.si_pid == 0;
-}
+bool PtyChild::Running() { return shell_->Running(); }
 
 void PtyChild::Signal(int number) { kill(program_, number); }
 
@@ -254,16 +212,51 @@ bool PtyChild::WaitFor(std::string_view text, size_t from, int ms) {
   return true;
 }
 
+bool PtyChild::WaitForOutput(size_t from, int ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  while (output_.size() <= from) {
+    if (MillisecondsLeft(deadline) == 0) {
+      return false;
+    }
+    ReadAvailable(std::min(10, MillisecondsLeft(deadline)));
+  }
+  return true;
+}
+
+bool PtyChild::WaitForQuiet(int quietMs, int ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  while (MillisecondsLeft(deadline) > 0) {
+    if (Pump(quietMs) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool PtyChild::WaitUntilRead(int ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  int waiting = 0;
+  while (ioctl(slave_, TIOCINQ, &waiting) == 0 && waiting > 0) {
+    if (MillisecondsLeft(deadline) == 0) {
+      return false;
+    }
+    ReadAvailable(5);
+  }
+  return true;
+}
+
+size_t PtyChild::Unsent() const {
+  int unread = 0;
+  if (master_ >= 0) {
+    ioctl(master_, FIONREAD, &unread);
+  }
+  return static_cast<size_t>(unread);
+}
+
 bool PtyChild::WaitForState(char state, int ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-  std::string path = "/proc/" + std::to_string(program_) + "/stat";
   do {
-    std::ifstream stat(path);
-    std::string line;
-    std::getline(stat, line);
-    // pid (name) STATE ...: the name may hold spaces, so look after ')'.
-    size_t close = line.rfind(')');
-    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == state) {
+    if (ProcessState(program_) == state) {
       return true;
     }
     ReadAvailable(5);
@@ -271,33 +264,20 @@ bool PtyChild::WaitForState(char state, int ms) {
   return false;
 }
 
-PtyEnding PtyChild::Wait(int ms) {
-  PtyEnding ending;
-  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-  int status = 0;
-  rusage usage{};
-  pid_t done = 0;
-  while ((done = wait4(shell_, &status, WNOHANG, &usage)) == 0) {
-    if (MillisecondsLeft(deadline) == 0) {
-      ending.timedOut = true;
-      kill(program_, SIGKILL);
-      wait4(shell_, &status, 0, &usage);
-      break;
-    }
-    ReadAvailable(5);
+Outcome PtyChild::Wait(int ms) {
+  bool ended = shell_->WaitForEnd(std::chrono::milliseconds(ms), [this] { ReadAvailable(5); });
+  if (!ended) {
+    kill(program_, SIGKILL);
   }
-  ended_ = true;
-  // What the program wrote last is still in the terminal and the pipes.
+  Outcome outcome = shell_->Wait();
+  outcome.timedOut = !ended;
+  // What the program wrote last is still in the terminal.
   size_t before;
   do {
-    before = output_.size() + errors_.size();
+    before = output_.size();
     ReadAvailable(20);
-  } while (output_.size() + errors_.size() != before);
-  ending.exited = WIFEXITED(status);
-  ending.status = ending.exited ? WEXITSTATUS(status) : -1;
-  ending.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  ending.maxRssKiB = usage.ru_maxrss;
-  return ending;
+  } while (output_.size() != before);
+  return outcome;
 }
 
 termios PtyChild::Modes() const {

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "window/x_session.h"
-#include "window/xvfb_server.h"
+#include "support/child_process.h"
+#include "support/x_session.h"
+#include "support/xvfb_server.h"
 
 class TerminalWindow {
  public:
@@ -32,23 +33,23 @@ class TerminalWindow {
   pid_t ProgramPid();
   // The bytes the program wrote so far.
   std::string Log() const;
-  // Waits until the log holds `text`, at most `ms`.
-  bool WaitForLog(const std::string& text, int ms);
+  // Waits until the log holds `text`, at most `limit`.
+  bool WaitForLog(const std::string& text, std::chrono::milliseconds limit);
 
   // The window's picture, read from the screen.
   XSession::Picture Capture();
   // The same with nothing more reaching the terminal meanwhile.
   XSession::Picture CaptureStopped();
   void TypeEscape();
-  // The program's exit status, once it has ended within `ms`; -1 if not.
-  int WaitForStatus(int ms);
+  // The program's exit status, once it has ended within `limit`; -1 if not.
+  int WaitForStatus(std::chrono::milliseconds limit);
 
  private:
   XvfbServer server_;
   std::unique_ptr<XSession> x_;
   XWindow window_ = 0;
   std::string folder_;
-  pid_t emulator_ = -1;
+  std::unique_ptr<ChildProcess> emulator_;
   pid_t script_ = 0;
   pid_t program_ = 0;
 };

@@ -1,0 +1,118 @@
+#pragma once
+// A private X server for a test, the program run on it, and the picture
+// its window shows read back while the program is held still.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/wait.h"
+#include "support/x_session.h"
+#include "support/xvfb_server.h"
+
+using std::chrono::milliseconds;  // a header for tests only
+
+// Generous: a sanitizer build on a loaded machine starts and ends slowly.
+inline constexpr milliseconds kOpenLimit{60000};
+inline constexpr milliseconds kEndLimit{30000};
+inline constexpr char kTitle[] = "particles";
+
+
+// Waits until the window's picture has changed `count` times: the program
+// has drawn that many new frames, and read its events in between. (A
+// program that should not react to something has had its chance once it
+// has drawn a few frames after it.)
+inline bool WaitForPictures(XSession& x, XWindow window, int count,
+                            milliseconds limit = kPatience) {
+  XSession::Picture last = x.Capture(window);
+  int changes = 0;
+  return WaitUntil([&] {
+    XSession::Picture now = x.Capture(window);
+    if (now != last) {
+      ++changes;
+      last = std::move(now);
+    }
+    return changes >= count;
+  }, limit);
+}
+
+// The program run as a user would, on the X display `display`.
+inline std::unique_ptr<ChildProcess> RunOnDisplay(const std::string& display,
+                                                  std::vector<std::string> args) {
+  return std::make_unique<ChildProcess>(
+      ChildSetup{.args = std::move(args), .env = {"DISPLAY=" + display}});
+}
+
+// A private X server with the program's window open on it.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XvfbServer::Installed()) {
+      GTEST_SKIP() << Missing("Xvfb", "xvfb");
+    }
+    std::string error;
+    ASSERT_TRUE(server_.Start(error)) << error;
+    x_ = std::make_unique<XSession>(server_.Name());
+    ASSERT_TRUE(x_->Connected()) << "cannot connect to the X server " << server_.Name();
+  }
+
+  // Starts the program and waits for its window.
+  void Launch(std::vector<std::string> args) {
+    program_ = RunOnDisplay(server_.Name(), args);
+    window_ = x_->FindWindow(kTitle, kOpenLimit);
+    ASSERT_NE(window_, 0u) << "no window titled \"" << kTitle << "\" appeared: "
+                           << program_->Wait(milliseconds(0)).err;
+    x_->Focus(window_);
+    // Drawing frames, it has read its events since the focus came.
+    ASSERT_TRUE(WaitForPictures(*x_, window_, 2)) << "the window shows no animation";
+  }
+
+  // Full screen is the window manager's to give: a desktop has one.
+  void StartWindowManager() {
+    if (!OnPath("openbox")) {
+      GTEST_SKIP() << Missing("openbox", "openbox");
+    }
+    windowManager_ = std::make_unique<ChildProcess>(
+        ChildSetup{.args = {"--sm-disable"}, .program = "openbox", .env = {"DISPLAY=" + server_.Name()},
+                   .ownGroup = true, .keepOutput = false});
+    WaitUntil([&] { return x_->WindowManagerRunning(); }, kOpenLimit);
+    ASSERT_TRUE(x_->WindowManagerRunning()) << "openbox did not start";
+  }
+
+  Outcome TypeEsc() {
+    x_->Type(XK_Escape);
+    return program_->Wait(kEndLimit);
+  }
+
+  XvfbServer server_;
+  std::unique_ptr<XSession> x_;
+  std::unique_ptr<ChildProcess> windowManager_;
+  std::unique_ptr<ChildProcess> program_;
+  XWindow window_ = 0;
+};
+
+// Holds the program still while its picture is read, so the picture
+// cannot change under the reading.
+inline XSession::Picture CaptureStopped(XSession& x, XWindow window, pid_t program) {
+  kill(program, SIGSTOP);
+  EXPECT_TRUE(WaitUntil([&] { return ProcessState(program) == 'T'; })) << "it did not stop";
+  // A present already sent may still be on its way to the server, or the
+  // server busy with it on a loaded machine: the picture counts once it
+  // holds still.
+  XSession::Picture picture = x.Capture(window);
+  WaitUntil([&] {
+    XSession::Picture again = x.Capture(window);
+    std::swap(again, picture);
+    return again == picture;
+  }, kPatience, milliseconds(50));
+  kill(program, SIGCONT);
+  return picture;
+}
+

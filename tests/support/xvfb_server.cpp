@@ -1,0 +1,73 @@
+#include "support/xvfb_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "support/files.h"
+
+bool XvfbServer::Installed() {
+  return OnPath("Xvfb");
+}
+
+bool XvfbServer::Start(std::string& error, const std::vector<std::string>& more, long addressSpace) {
+  int ready[2];
+  if (pipe(ready) != 0) {
+    error = "no pipe";
+    return false;
+  }
+  fcntl(ready[0], F_SETFD, FD_CLOEXEC);  // the server gets the end it writes to
+  std::vector<std::string> args = {"-displayfd", std::to_string(ready[1]), "-screen", "0", "1920x1200x24",
+                                   "-nolisten", "tcp", "-noreset"};
+  args.insert(args.end(), more.begin(), more.end());
+  auto limit = static_cast<rlim_t>(addressSpace);
+  server_ = std::make_unique<ChildProcess>(ChildSetup{.args = args,
+                                                      .program = "Xvfb",
+                                                      .prepare =
+                                                          [limit] {
+                                                            if (limit > 0) {
+                                                              rlimit to{limit, limit};
+                                                              setrlimit(RLIMIT_AS, &to);
+                                                            }
+                                                          },
+                                                      .keepOutput = false});
+  close(ready[1]);
+  // Xvfb writes its display number once it takes connections.
+  pollfd wait{ready[0], POLLIN, 0};
+  char text[16] = {};
+  ssize_t got = 0;
+  if (poll(&wait, 1, 20000) == 1) {
+    got = read(ready[0], text, sizeof text - 1);
+  }
+  // Kept open while the server runs: a server that writes its number
+  // again (as it may on a reset) and meets a closed pipe gives up.
+  ready_ = ready[0];
+  if (got <= 0) {
+    error = "Xvfb did not start";
+    Kill();
+    return false;
+  }
+  // Built apart and moved in: GCC 12 takes ":" + ... for an overlapping copy.
+  std::string name = std::to_string(std::atoi(text));
+  name.insert(name.begin(), ':');
+  name_ = std::move(name);
+  return true;
+}
+
+void XvfbServer::Kill(int signal) {
+  if (server_) {
+    server_->Signal(signal);
+    server_->WaitForEnd(std::chrono::minutes(10));
+    server_.reset();
+  }
+  if (ready_ >= 0) {
+    close(ready_);
+    ready_ = -1;
+  }
+}
