@@ -282,9 +282,23 @@ void WindowSession::Deliver(PcKey key) {
 void WindowSession::ToggleFullScreen() { SetFullScreen(!fullScreen_); }
 
 // Full screen, the pointer would only be in the way of the picture.
+// Leaving it, a maximised window comes back maximised (SDL forgets it,
+// as the window manager takes the state away while the window covers the
+// screen), and the pointer stays where it is: SDL puts it back at its old
+// place in the window, which has moved meanwhile.
 void WindowSession::SetFullScreen(bool full) {
+  int pointerX = 0;
+  int pointerY = 0;
+  SDL_GetGlobalMouseState(&pointerX, &pointerY);
   if (WindowManagerPresent(window_)) {
+    if (full) {
+      maximizedBefore_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+    }
     SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!full && maximizedBefore_) {
+      SDL_MaximizeWindow(window_);
+    }
+    SDL_WarpMouseGlobal(pointerX, pointerY);
   } else {
     CoverScreen(full);
   }

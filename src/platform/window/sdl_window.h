@@ -56,6 +56,7 @@ class WindowSession {
   WindowLink& link_;
   DisplaySettings settings_;
   bool fullScreen_ = false;
+  bool maximizedBefore_ = false;  // the window was maximised when it went full screen
   SDL_Rect windowed_{0, 0, 0, 0};  // where the window was before it covered the screen
   int pointerStartX_ = 0;  // where the pointer was when the window opened
   int pointerStartY_ = 0;
