@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the program's scalable icon: the 64-pixel square of the PNG icons
+# Makes the program's scalable icon: the 16-pixel square of the PNG icons
 # (scripts/make-icon.sh), one square of the SVG for every lit pixel on
 # black, drawn with crisp edges so that it scales as sharply as the
 # nearest-pixel PNGs.
@@ -12,10 +12,10 @@ fi
 binary=$1 out=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$(dirname "$0")/make-icon.sh" "$binary" 64 "$work/icon.png"
+"$(dirname "$0")/make-icon.sh" "$binary" 16 "$work/icon.png"
 {
-  echo '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64" shape-rendering="crispEdges">'
-  echo '<rect width="64" height="64" fill="#000000"/>'
+  echo '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 16 16" shape-rendering="crispEdges">'
+  echo '<rect width="16" height="16" fill="#000000"/>'
   # ImageMagick's pixel list: "X,Y: (R,G,B)  #RRGGBB  name".
   convert "$work/icon.png" txt:- | awk -F'[,: ]+' '
     /^#/ { next }

@@ -71,6 +71,38 @@ TEST_F(WindowTest, RendererChoiceShowsTheSameFrames) {
   }
 }
 
+// The window carries the installed icon, at the sizes a panel and a
+// window switcher use: the program's own picture, frame 77 of seed 1, the
+// 16 x 16 square at (344, 340), each pixel a solid block.
+TEST_F(WindowTest, CarriesTheProgramsIconAtEachSize) {
+  Launch({"--display", "window", "--fps", "20"});
+  std::vector<unsigned long> icon = x_->Property(window_, "_NET_WM_ICON");
+  Engine engine(1);
+  engine.s.platform.screen.trace = nullptr;
+  for (int frame = 0; frame < 77; ++frame) {
+    StepFrame(engine.s);
+  }
+  std::vector<int> sizes;
+  for (size_t at = 0; at + 2 <= icon.size();) {
+    auto size = static_cast<int>(icon[at]);
+    ASSERT_EQ(icon[at + 1], icon[at]) << "a square icon";
+    ASSERT_LE(at + 2 + size * size, icon.size());
+    int faults = 0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        uint8_t index = engine.Pixel(344 + x * 16 / size, 340 + y * 16 / size) & 0x0F;
+        // Xlib gives the 32-bit items as longs, sign-extended.
+        faults += (icon[at + 2 + y * size + x] & 0xFFFFFFFFu) != (0xFF000000u | kPaletteRgb[index]);
+      }
+    }
+    EXPECT_EQ(faults, 0) << "the " << size << " px icon";
+    sizes.push_back(size);
+    at += 2 + static_cast<size_t>(size) * size;
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64}));
+  EXPECT_EQ(TypeEsc().status, 0);
+}
+
 // Resized, the picture grows by whole factors, centred on black, and is
 // still the same screen, each pixel a solid square.
 TEST_F(WindowTest, ResizedWindowScalesByWholeFactorsOnBlack) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/window/sdl_keys.h"
+#include "platform/window/window_icon.h"
 #include "platform/window/window_picture.h"
 #include "platform/window/x_connection.h"
 
@@ -113,6 +114,8 @@ bool WindowSession::Open(std::string& why) {
   }
   SDL_StartTextInput();
   refreshNanoseconds_ = 1000000000u / RefreshHz(window_);
+  // Set on the window as it is now: an OpenGL renderer makes it anew.
+  SetXWindowIcon(window_, WindowIconProperty());
   SDL_ShowWindow(window_);
   if (settings_.fullscreen || settings_.screensaver) {
     SetFullScreen(true);
