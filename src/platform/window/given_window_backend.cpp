@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-bool GivenSession::Open(std::string& why) {
+bool GivenWindowBackend::Open(std::string& why) {
   if (!window_.Open(settings_.windowId, settings_.rootWindow, why)) {
     return false;
   }
   changes_.Take(link_.picture, screenFirst_, screenEnd_);
-  Draw(true);
+  Draw(Area::Whole);
   return true;
 }
 
-void GivenSession::Refresh() {
+void GivenWindowBackend::Refresh() {
   bool fresh = link_.pictureReady.load(std::memory_order_acquire);
   if (fresh) {
     changes_.Take(link_.picture, screenFirst_, screenEnd_);
@@ -19,11 +19,12 @@ void GivenSession::Refresh() {
     link_.asks.fetch_or(WindowLink::kWantPicture, std::memory_order_release);
   }
   if (window_.NeedsDrawing() || (fresh && screenFirst_ < screenEnd_)) {
-    Draw(window_.NeedsDrawing());
+    Draw(window_.NeedsDrawing() ? Area::Whole : Area::Changes);
   }
 }
 
-void GivenSession::Draw(bool whole) {
+void GivenWindowBackend::Draw(Area area) {
+  bool whole = area == Area::Whole;
   int width = window_.Width();
   int height = window_.Height();
   if (width != placedWidth_ || height != placedHeight_) {
@@ -59,8 +60,8 @@ void GivenSession::Draw(bool whole) {
   window_.Finish();
 }
 
-// Band by band; a picture of up to GivenWindow::kBandBytes is one band.
-void GivenSession::DrawRows(int first, int end) {
+// Band by band; a picture of up to XlibGivenWindow::kBandBytes is one band.
+void GivenWindowBackend::DrawRows(int first, int end) {
   const PictureRect& place = scaler_.Place();
   while (first < end) {
     uint32_t* band = window_.Band(place.width, place.height);

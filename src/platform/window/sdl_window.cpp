@@ -44,10 +44,13 @@ bool ChooseVideoDrivers() {
   if (Set("SDL_VIDEODRIVER")) {
     return true;
   }
+  if (!GraphicalSessionPresent()) {
+    return false;
+  }
   bool x11 = Set("DISPLAY");
   bool wayland = Set("WAYLAND_DISPLAY");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
-  return x11 || wayland;
+  return true;
 }
 
 int RefreshHz(SDL_Window* window) {
@@ -78,15 +81,15 @@ void KeepGraphicsDriversLoaded() {
 
 }  // namespace
 
-bool WindowSession::Fail(std::string& why, const char* what) {
+bool SdlWindow::Fail(std::string& why, const char* what) {
   EndWindowOpeningGuard();
   why = std::string("cannot open the window: ") + what + ": " + SDL_GetError();
   return false;
 }
 
-bool WindowSession::Open(std::string& why) {
+bool SdlWindow::Open(std::string& why) {
   if (!ChooseVideoDrivers()) {
-    why = "cannot open the window: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset)";
+    why = std::string("cannot open the window: ") + kNoGraphicalSession;
     return false;
   }
   WatchXConnection();
@@ -130,7 +133,7 @@ bool WindowSession::Open(std::string& why) {
 // OpenGL where a GPU renders it; where Mesa renders it in software
 // (no direct rendering on the X server, or the driver's name says so) the
 // window's own surface, unless the command line chose.
-bool WindowSession::OpenDrawing(std::string& why) {
+bool SdlWindow::OpenDrawing(std::string& why) {
   WindowRenderer choice = settings_.renderer;
   bool software = choice == WindowRenderer::Software ||
                   (choice == WindowRenderer::Auto && !XServerRendersDirectly(window_));
@@ -174,7 +177,7 @@ bool WindowSession::OpenDrawing(std::string& why) {
   return true;
 }
 
-void WindowSession::WaitForEvents(int milliseconds) {
+void SdlWindow::WaitForEvents(int milliseconds) {
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, milliseconds) == 1) {
     do {
@@ -184,13 +187,13 @@ void WindowSession::WaitForEvents(int milliseconds) {
   }
 }
 
-bool WindowSession::Lost() const { return XConnectionLost() || XWindowFailed(); }
+bool SdlWindow::Lost() const { return XConnectionLost() || XWindowFailed(); }
 
-const char* WindowSession::LostReason() const {
+const char* SdlWindow::LostReason() const {
   return XConnectionLost() ? kXConnectionLostReason : XWindowFailureReason();
 }
 
-void WindowSession::Close() {
+void SdlWindow::Close() {
   NoteWindowClosing();
   surface_.reset();
   if (texture_ != nullptr) {
@@ -212,7 +215,7 @@ void WindowSession::Close() {
   StopWatchingXConnection();
 }
 
-void WindowSession::Handle(const SDL_Event& event) {
+void SdlWindow::Handle(const SDL_Event& event) {
   if (settings_.screensaver) {
     HandleAsScreensaver(event);
     return;
@@ -246,7 +249,7 @@ void WindowSession::Handle(const SDL_Event& event) {
 // The user is back: a key, a click or a real move of the pointer ends the
 // run, the key unread. A pointer that only trembles, or the motion the
 // window's own appearing makes, does not.
-void WindowSession::HandleAsScreensaver(const SDL_Event& event) {
+void SdlWindow::HandleAsScreensaver(const SDL_Event& event) {
   bool wakes = event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN ||
                event.type == SDL_MOUSEWHEEL || event.type == SDL_QUIT ||
                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
@@ -264,7 +267,7 @@ void WindowSession::HandleAsScreensaver(const SDL_Event& event) {
   }
 }
 
-void WindowSession::HandleKeyPress(const SDL_KeyboardEvent& press) {
+void SdlWindow::HandleKeyPress(const SDL_KeyboardEvent& press) {
   if (IsFullScreenChord(press.keysym)) {
     if (press.repeat == 0) {
       ToggleFullScreen();
@@ -277,19 +280,19 @@ void WindowSession::HandleKeyPress(const SDL_KeyboardEvent& press) {
   }
 }
 
-void WindowSession::Deliver(PcKey key) {
+void SdlWindow::Deliver(PcKey key) {
   link_.keys.Push(key);
   link_.asks.fetch_or(WindowLink::kKeys, std::memory_order_release);
 }
 
-void WindowSession::ToggleFullScreen() { SetFullScreen(!fullScreen_); }
+void SdlWindow::ToggleFullScreen() { SetFullScreen(!fullScreen_); }
 
 // Full screen, the pointer would only be in the way of the picture.
 // Leaving it, a maximised window comes back maximised (SDL forgets it,
 // as the window manager takes the state away while the window covers the
 // screen), and the pointer stays where it is: SDL puts it back at its old
 // place in the window, which has moved meanwhile.
-void WindowSession::SetFullScreen(bool full) {
+void SdlWindow::SetFullScreen(bool full) {
   int pointerX = 0;
   int pointerY = 0;
   SDL_GetGlobalMouseState(&pointerX, &pointerY);
@@ -314,7 +317,7 @@ void WindowSession::SetFullScreen(bool full) {
 // kiosk, a bare X session) nothing would answer the request, so the
 // window itself covers the screen, without a border, and goes back to
 // where it was.
-void WindowSession::CoverScreen(bool cover) {
+void SdlWindow::CoverScreen(bool cover) {
   if (cover) {
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
@@ -331,7 +334,7 @@ void WindowSession::CoverScreen(bool cover) {
   }
 }
 
-void WindowSession::Refresh() {
+void SdlWindow::Refresh() {
   bool fresh = link_.pictureReady.load(std::memory_order_acquire);
   if (fresh && surface_ != nullptr) {
     surface_->Take(link_.picture);
@@ -353,7 +356,7 @@ void WindowSession::Refresh() {
   }
 }
 
-void WindowSession::Draw() {
+void SdlWindow::Draw() {
   if (surface_ != nullptr) {
     surface_->Draw(window_, needsDrawing_);
     needsDrawing_ = false;

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/output/png_file.h"
+#include "platform/palette.h"
 
 PictureRect PlacePicture(int areaWidth, int areaHeight) {
   int scale = std::min(areaWidth / kScreenWidth, areaHeight / kScreenHeight);

@@ -56,7 +56,7 @@ std::string NoWindow(unsigned long id) {
 
 }  // namespace
 
-struct GivenWindow::Connection {
+struct XlibGivenWindow::Connection {
   Display* display = nullptr;
   Window window = 0;
   GC gc = nullptr;
@@ -70,9 +70,9 @@ struct GivenWindow::Connection {
   std::vector<uint32_t> plain;  // the band without shared memory
 };
 
-GivenWindow::GivenWindow() : x_(new Connection) {}
+XlibGivenWindow::XlibGivenWindow() : x_(new Connection) {}
 
-GivenWindow::~GivenWindow() {
+XlibGivenWindow::~XlibGivenWindow() {
   bool alive = !Gone();
   if (x_->display != nullptr) {
     if (alive) {
@@ -95,7 +95,7 @@ GivenWindow::~GivenWindow() {
   delete x_;
 }
 
-bool GivenWindow::Open(unsigned long id, bool root, std::string& why) {
+bool XlibGivenWindow::Open(unsigned long id, bool root, std::string& why) {
   faults.destroyed = false;
   faults.lost = false;
   faults.shmRefused = false;
@@ -157,7 +157,7 @@ bool GivenWindow::Open(unsigned long id, bool root, std::string& why) {
   return true;
 }
 
-void GivenWindow::FreeBand() {
+void XlibGivenWindow::FreeBand() {
   if (x_->attached) {
     XShmDetach(x_->display, &x_->segment);
     XSync(x_->display, False);
@@ -178,7 +178,7 @@ void GivenWindow::FreeBand() {
   bandRows_ = 0;
 }
 
-bool GivenWindow::MakeBand(int width, int rows) {
+bool XlibGivenWindow::MakeBand(int width, int rows) {
   Display* display = x_->display;
   XImage* image = XShmCreateImage(display, x_->visual, x_->depth, ZPixmap, nullptr, &x_->segment,
                                   static_cast<unsigned>(width), static_cast<unsigned>(rows));
@@ -208,7 +208,7 @@ bool GivenWindow::MakeBand(int width, int rows) {
   return x_->attached;
 }
 
-uint32_t* GivenWindow::Band(int width, int rows) {
+uint32_t* XlibGivenWindow::Band(int width, int rows) {
   if (x_->pending) {
     XSync(x_->display, False);  // the server is done reading it
     x_->pending = false;
@@ -242,7 +242,7 @@ uint32_t* GivenWindow::Band(int width, int rows) {
   return reinterpret_cast<uint32_t*>(x_->image->data);
 }
 
-void GivenWindow::Put(int first, int rows, int x, int y) {
+void XlibGivenWindow::Put(int first, int rows, int x, int y) {
   rows = std::min(rows, bandRows_ - first);
   if (Gone() || bandWidth_ <= 0 || first < 0 || rows <= 0) {
     return;
@@ -257,23 +257,23 @@ void GivenWindow::Put(int first, int rows, int x, int y) {
   }
 }
 
-void GivenWindow::Clear(int x, int y, int width, int height) {
+void XlibGivenWindow::Clear(int x, int y, int width, int height) {
   if (!Gone() && width > 0 && height > 0) {
     XFillRectangle(x_->display, x_->window, x_->gc, x, y, static_cast<unsigned>(width),
                    static_cast<unsigned>(height));
   }
 }
 
-void GivenWindow::Finish() {
+void XlibGivenWindow::Finish() {
   if (!Gone()) {
     XFlush(x_->display);
   }
   needsDrawing_ = false;
 }
 
-bool GivenWindow::SharedMemory() const { return x_->shm; }
+bool XlibGivenWindow::SharedMemory() const { return x_->shm; }
 
-void GivenWindow::Wait(int milliseconds) {
+void XlibGivenWindow::Wait(int milliseconds) {
   if (Gone()) {
     return;
   }
@@ -297,12 +297,12 @@ void GivenWindow::Wait(int milliseconds) {
   }
 }
 
-bool GivenWindow::Gone() const {
+bool XlibGivenWindow::Gone() const {
   return faults.destroyed.load(std::memory_order_acquire) ||
          faults.lost.load(std::memory_order_acquire);
 }
 
-const char* GivenWindow::GoneReason() const {
+const char* XlibGivenWindow::GoneReason() const {
   return faults.lost.load(std::memory_order_acquire) ? kXConnectionLostReason
                                                      : kGivenWindowDestroyedReason;
 }

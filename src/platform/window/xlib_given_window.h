@@ -12,14 +12,14 @@
 // the X server shares (MIT-SHM) where it can, else through the connection
 // (a remote server). A band up to kBandBytes is one request, which the
 // server shows whole: no torn picture, and no pixmap behind the window.
-class GivenWindow {
+class XlibGivenWindow {
  public:
   static constexpr long kBandBytes = 64L << 20;
 
-  GivenWindow();
-  ~GivenWindow();
-  GivenWindow(const GivenWindow&) = delete;
-  GivenWindow& operator=(const GivenWindow&) = delete;
+  XlibGivenWindow();
+  ~XlibGivenWindow();
+  XlibGivenWindow(const XlibGivenWindow&) = delete;
+  XlibGivenWindow& operator=(const XlibGivenWindow&) = delete;
 
   // Connects to the X server of DISPLAY and takes the window (the root
   // window when `root`); false with `why` set.
