@@ -128,28 +128,47 @@ void PictureScaler::DrawChanged(const uint8_t (&indices)[kScreenHeight][kScreenW
                                 int pitch, int first, int end,
                                 const PictureChanges::Masks& changed) const {
   constexpr int kPiece = PictureChanges::kPiece;
+  int factor = place_.width % kScreenWidth == 0 ? place_.width / kScreenWidth : 0;
   uint32_t* out = rows;
-  for (int y = first; y < end; ++y, out += pitch) {
+  for (int y = first; y < end;) {
     const Span& spans = rows_[y];
+    // The drawn rows that repeat this one, grown, are written with it.
+    int copies = 1;
+    while (y + copies < end && rows_[y + copies].first == spans.first &&
+           rows_[y + copies].end == spans.end) {
+      ++copies;
+    }
     uint32_t mask = 0;
     for (int sy = spans.first; sy < spans.end; ++sy) {
       mask |= changed[sy];
     }
-    bool repeated = y > first && spans.first == rows_[y - 1].first && spans.end == rows_[y - 1].end;
     while (mask != 0) {
       // One run of changed pieces at a time.
       int from = std::countr_zero(mask);
       int to = from + std::countr_one(mask >> from);
       mask = to >= 32 ? 0 : mask & ~((1u << to) - 1);
-      int x0 = 0;
-      int x1 = 0;
-      Covering(columns_, from * kPiece, to * kPiece, x0, x1);
-      if (repeated) {
-        std::memcpy(out + x0, out - pitch + x0, static_cast<size_t>(x1 - x0) * sizeof *out);
-      } else {
-        DrawRowPart(indices, spans, out, x0, x1);
+      int x0 = from * kPiece * factor;
+      int x1 = to * kPiece * factor;
+      if (factor == 0) {
+        Covering(columns_, from * kPiece, to * kPiece, x0, x1);
+      }
+      if (factor == 2 && spans.end == spans.first + 1 && copies == 2) {
+        // Doubled both ways, the common case: four stores a pixel.
+        const uint8_t* row = indices[spans.first];
+        for (int x = x0 / 2; x < x1 / 2; ++x) {
+          uint32_t colour = kArgb[row[x] & 0x0F];
+          out[2 * x] = out[2 * x + 1] = colour;
+          out[pitch + 2 * x] = out[pitch + 2 * x + 1] = colour;
+        }
+        continue;
+      }
+      DrawRowPart(indices, spans, out, x0, x1);
+      for (int copy = 1; copy < copies; ++copy) {
+        std::memcpy(out + copy * pitch + x0, out + x0, static_cast<size_t>(x1 - x0) * sizeof *out);
       }
     }
+    y += copies;
+    out += static_cast<ptrdiff_t>(copies) * pitch;
   }
 }
 
