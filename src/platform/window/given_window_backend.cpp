@@ -1,6 +1,7 @@
 #include "platform/window/given_window_backend.h"
 
 #include <algorithm>
+#include <bit>
 
 bool GivenWindowBackend::Open(std::string& why) {
   if (!window_.Open(settings_.windowId, settings_.rootWindow, why)) {
@@ -44,7 +45,11 @@ void GivenWindowBackend::Draw(Area area) {
       scaler_.DrawnRows(screenFirst_, screenEnd_, first, end);
       scaler_.DrawChanged(changes_.Last(), band + static_cast<size_t>(first) * place.width,
                           place.width, first, end, changes_.Changed());
-      window_.Put(first, end - first, place.x, place.y + first);
+      if (window_.SharedMemory()) {
+        window_.Put(first, end - first, place.x, place.y + first);  // one request, never torn
+      } else {
+        PutChanges();
+      }
     } else {
       DrawRows(0, place.height);
       bandsDrawn_ = window_.BandsMade();
@@ -58,6 +63,29 @@ void GivenWindowBackend::Draw(Area area) {
     window_.Clear(place.x + place.width, place.y, width - place.x - place.width, place.height);
   }
   window_.Finish();
+}
+
+// Through the connection (a remote server), only the changed pieces of
+// rows are sent, a request each: a few hundred kilobytes a picture rather
+// than the whole picture's rows.
+void GivenWindowBackend::PutChanges() {
+  constexpr int kPiece = PictureChanges::kPiece;
+  const PictureRect& place = scaler_.Place();
+  for (int row = screenFirst_; row < screenEnd_; ++row) {
+    uint32_t mask = changes_.Changed()[row];
+    int first = 0;
+    int end = 0;
+    scaler_.DrawnRows(row, row + 1, first, end);
+    while (mask != 0) {
+      int from = std::countr_zero(mask);
+      int to = from + std::countr_one(mask >> from);
+      mask = to >= 32 ? 0 : mask & ~((1u << to) - 1);
+      int left = 0;
+      int right = 0;
+      scaler_.DrawnColumns(from * kPiece, to * kPiece, left, right);
+      window_.Put(left, first, right - left, end - first, place.x + left, place.y + first);
+    }
+  }
 }
 
 // Band by band; a picture of up to XlibGivenWindow::kBandBytes is one band.

@@ -39,6 +39,7 @@ class GivenWindowBackend final : public WindowBackend {
   enum class Area { Whole, Changes };
   void Draw(Area area);
   void DrawRows(int first, int end);
+  void PutChanges();
 
   WindowLink& link_;
   DisplaySettings settings_;

@@ -111,6 +111,10 @@ void PictureScaler::DrawnRows(int screenFirst, int screenEnd, int& first, int& e
   Covering(rows_, screenFirst, screenEnd, first, end);
 }
 
+void PictureScaler::DrawnColumns(int screenFirst, int screenEnd, int& first, int& end) const {
+  Covering(columns_, screenFirst, screenEnd, first, end);
+}
+
 void PictureScaler::DrawRows(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* rows,
                              int pitch, int first, int end) const {
   uint32_t* out = rows;

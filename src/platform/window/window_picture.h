@@ -53,6 +53,8 @@ class PictureScaler {
   // The drawn rows [first, end) that show something of the screen rows
   // [screenFirst, screenEnd).
   void DrawnRows(int screenFirst, int screenEnd, int& first, int& end) const;
+  // The same for columns.
+  void DrawnColumns(int screenFirst, int screenEnd, int& first, int& end) const;
 
  private:
   struct Span {

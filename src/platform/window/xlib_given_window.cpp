@@ -242,18 +242,19 @@ uint32_t* XlibGivenWindow::Band(int width, int rows) {
   return reinterpret_cast<uint32_t*>(x_->image->data);
 }
 
-void XlibGivenWindow::Put(int first, int rows, int x, int y) {
+void XlibGivenWindow::Put(int left, int first, int width, int rows, int x, int y) {
   rows = std::min(rows, bandRows_ - first);
-  if (Gone() || bandWidth_ <= 0 || first < 0 || rows <= 0) {
+  width = std::min(width, bandWidth_ - left);
+  if (Gone() || left < 0 || width <= 0 || first < 0 || rows <= 0) {
     return;
   }
-  auto width = static_cast<unsigned>(bandWidth_);
-  auto height = static_cast<unsigned>(rows);
+  auto w = static_cast<unsigned>(width);
+  auto h = static_cast<unsigned>(rows);
   if (x_->shm) {
-    XShmPutImage(x_->display, x_->window, x_->gc, x_->image, 0, first, x, y, width, height, False);
+    XShmPutImage(x_->display, x_->window, x_->gc, x_->image, left, first, x, y, w, h, False);
     x_->pending = true;
   } else {
-    XPutImage(x_->display, x_->window, x_->gc, x_->image, 0, first, x, y, width, height);
+    XPutImage(x_->display, x_->window, x_->gc, x_->image, left, first, x, y, w, h);
   }
 }
 

@@ -42,7 +42,9 @@ class XlibGivenWindow {
   int BandsMade() const { return bandsMade_; }
 
   // Sends `rows` rows of the band from row `first` to the window at (x, y).
-  void Put(int first, int rows, int x, int y);
+  void Put(int first, int rows, int x, int y) { Put(0, first, bandWidth_, rows, x, y); }
+  // Only columns [left, left + width) of them.
+  void Put(int left, int first, int width, int rows, int x, int y);
   // Paints a part of the window black.
   void Clear(int x, int y, int width, int height);
   // The frame's puts are all made: sends them.
