@@ -116,10 +116,12 @@ void ExpectPictureInAHugeWindow(const std::string& display, XSession& x, int siz
   }
   EXPECT_TRUE(solid) << "a screen pixel is not a solid block of " << factor;
   // A picture this large goes in several requests, so a capture may show
-  // the top of one frame over the rest of an earlier one: rows [0, k) of
-  // frame f and the rest of frame g <= f, for some k.
+  // the top of one frame over the rest of an earlier one (or of the black
+  // screen shown before the first): rows [0, k) of frame f and the rest
+  // of frame g <= f, for some k.
   std::vector<std::vector<bool>> matches;  // by frame, by row
-  FindFrame(3, 400, [&](const Screen& s) {
+  Screen blank;  // what the window shows before the first picture comes
+  auto match = [&](const Screen& s) {
     std::vector<bool>& row = matches.emplace_back(rows);
     for (int y = 0; y < rows; ++y) {
       row[y] = true;
@@ -128,7 +130,9 @@ void ExpectPictureInAHugeWindow(const std::string& display, XSession& x, int siz
       }
     }
     return false;
-  });
+  };
+  match(blank);
+  FindFrame(3, 400, match);
   bool framed = false;
   for (size_t f = 0; f < matches.size() && !framed; ++f) {
     auto k = std::find(matches[f].begin(), matches[f].end(), false) - matches[f].begin();
