@@ -67,28 +67,10 @@ void ExpandPicture(const uint8_t (&indices)[kScreenHeight][kScreenWidth], void* 
   }
 }
 
-std::vector<PictureScaler::Span> PictureScaler::Spans(int screenSize, int drawnSize) {
-  std::vector<Span> spans(static_cast<size_t>(std::max(drawnSize, 0)));
-  for (int i = 0; i < drawnSize; ++i) {
-    if (drawnSize >= screenSize) {
-      // Grown, each drawn pixel shows the screen pixel under its centre,
-      // as a GPU's nearest sampling does: the blocks of a factor that is
-      // not whole are then centred on the screen pixels' own places.
-      int under = static_cast<int>((2 * int64_t{i} + 1) * screenSize / (2 * int64_t{drawnSize}));
-      spans[i] = {under, under + 1};
-      continue;
-    }
-    int first = static_cast<int>(int64_t{i} * screenSize / drawnSize);
-    int end = static_cast<int>(int64_t{i + 1} * screenSize / drawnSize);
-    spans[i] = {first, std::max(end, first + 1)};
-  }
-  return spans;
-}
-
 void PictureScaler::Resize(const PictureRect& place) {
   place_ = place;
-  columns_ = Spans(kScreenWidth, place.width);
-  rows_ = Spans(kScreenHeight, place.height);
+  columns_ = PixelSpans(kScreenWidth, place.width);
+  rows_ = PixelSpans(kScreenHeight, place.height);
 }
 
 void PictureScaler::Draw(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* pixels,
@@ -203,13 +185,6 @@ void PictureScaler::DrawRowPart(const uint8_t (&indices)[kScreenHeight][kScreenW
     return;
   }
   for (int x = x0; x < x1; ++x) {
-    const Span& columns = columns_[x];
-    uint8_t highest = 0;
-    for (int sy = spans.first; sy < spans.end; ++sy) {
-      for (int sx = columns.first; sx < columns.end; ++sx) {
-        highest = std::max<uint8_t>(highest, indices[sy][sx] & 0x0F);
-      }
-    }
-    out[x] = kArgb[highest];
+    out[x] = kArgb[HighestIndex(indices, spans, columns_[x])];
   }
 }

@@ -4,6 +4,7 @@
 
 #include "platform/display.h"
 #include "platform/screen.h"
+#include "platform/shrunk_picture.h"
 #include "platform/window/window_picture_changes.h"
 
 // Where the 640 x 480 picture goes in a window's drawing area of the given
@@ -57,10 +58,7 @@ class PictureScaler {
   void DrawnColumns(int screenFirst, int screenEnd, int& first, int& end) const;
 
  private:
-  struct Span {
-    int first, end;  // screen pixels [first, end)
-  };
-  static std::vector<Span> Spans(int screenSize, int drawnSize);
+  using Span = PixelSpan;
   // The drawn pixels [first, end) that show screen pixels [screenFirst, screenEnd).
   static void Covering(const std::vector<Span>& spans, int screenFirst, int screenEnd, int& first,
                        int& end);
