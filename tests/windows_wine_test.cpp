@@ -17,8 +17,9 @@ std::string WindowsFile(const char* name) { return std::string(PARTICLES_WINDOWS
 
 class WineTest : public ::testing::Test {
  protected:
-  // The X screen the test runs on.
-  virtual const char* ScreenSize() const { return "1920x1200x24"; }
+  // The X screen the test runs on, when not the usual 1920 x 1200 (a later
+  // -screen takes the place of the first).
+  virtual std::vector<std::string> ScreenOptions() const { return {}; }
 
   void SetUp() override {
     if (!XvfbServer::Installed()) {
@@ -30,7 +31,7 @@ class WineTest : public ::testing::Test {
       }
     }
     std::string error;
-    ASSERT_TRUE(server_.Start(error, ScreenSize())) << error;
+    ASSERT_TRUE(server_.Start(error, ScreenOptions())) << error;
     x_ = std::make_unique<XSession>(server_.Name());
     ASSERT_TRUE(x_->Connected());
   }
@@ -68,7 +69,7 @@ class WineTest : public ::testing::Test {
 
 class WineScreensaverTest : public WineTest {
  protected:
-  const char* ScreenSize() const override { return "1280x1024x24"; }
+  std::vector<std::string> ScreenOptions() const override { return {"-screen", "0", "1280x1024x24"}; }
 };
 
 constexpr char kKey[] = "HKCU\\Software\\Particles";
