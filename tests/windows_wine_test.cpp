@@ -8,6 +8,7 @@
 #include <cstring>
 #include <regex>
 
+#include "support/engine_fixture.h"
 #include "support/screen_match.h"
 #include "support/window_fixture.h"
 
@@ -236,4 +237,43 @@ TEST(WindowsBuild, BothProgramsAreGuiProgramsSoNoConsoleFlashesUp) {
     constexpr uint16_t kWindowsGui = 2;
     EXPECT_EQ(subsystem, kWindowsGui) << name;
   }
+}
+
+// A key typed into the window reaches the program as its character: the
+// snow alone, switched off by "s", leaves its erase pass on the screen,
+// still from then on, exactly as the run with "s" read in some frame.
+TEST_F(WineTest, AKeyTypedIntoTheWindowTogglesItsEffect) {
+  ChildProcess& program = Start({WindowsFile("particles.exe"), "--seed", "6", "--fps", "30",
+                                 "--effects", "s"});
+  XWindow window = x_->FindWindow(kTitle, kOpenLimit);
+  ASSERT_NE(window, 0u) << program.Err();
+  x_->Focus(window);
+  // Some flakes have settled by then, so that the screen after the erase
+  // pass tells in which frame the key was read.
+  ASSERT_TRUE(WaitForPictures(*x_, window, 60)) << "the snow does not fall";
+  x_->Type(XK_s);
+  // With nothing on, the picture holds still.
+  XSession::Picture picture;
+  ASSERT_TRUE(WaitUntil([&] {
+    XSession::Picture before = x_->Capture(window);
+    if (!WaitForPictures(*x_, window, 1, milliseconds(500))) {
+      picture = std::move(before);
+      return true;
+    }
+    return false;
+  }, kOpenLimit)) << "the snow goes on falling";
+  Shown shown = ReadScreen(picture);
+  int32_t frame = 0;
+  for (int32_t read = 1; read <= 3000 && frame == 0; ++read) {
+    Engine engine(6, {true, false, false, false});
+    engine.s.platform.screen.trace = nullptr;
+    for (int32_t step = 0; step < read; ++step) {
+      StepFrame(engine.s);
+    }
+    HandleKey(engine.s, 's');
+    frame = SameScreen(shown, engine.s.platform.screen) ? read : 0;
+  }
+  EXPECT_GE(frame, 30) << "the screen is no run of seed 6 with the snow switched off late";
+  x_->Type(XK_Escape);
+  EXPECT_EQ(program.Wait(kEndLimit).status, 0);
 }
