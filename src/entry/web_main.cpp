@@ -15,6 +15,7 @@
 
 #include "entry/options.h"
 #include "entry/run.h"
+#include "platform/key_log.h"
 #include "platform/key_names.h"
 
 namespace {
@@ -29,30 +30,21 @@ constexpr double kPageDefaultPace = 60.0;
 // More keys than a link can reasonably carry; a longer run is not shared.
 constexpr size_t kMaxLoggedKeys = 10000;
 
-// Every key the program reads, with its frame: the run as --keys replays
-// it. Room is taken before the run so that reading a key allocates nothing.
-class KeyLog final : public FrameObserver {
+// The keys behind the share link. All the room is taken as the run
+// starts, so that reading a key never allocates.
+class SharedKeys final : public FrameObserver {
  public:
-  KeyLog() { keys_.reserve(kMaxLoggedKeys); }
-  void KeyRead(int64_t frame, uint8_t code) override {
-    if (keys_.size() < kMaxLoggedKeys) {
-      keys_.push_back({frame, code});
-    } else {
-      complete_ = false;
-    }
-  }
-  void FrameEnded(int64_t, const Screen&) override {}
   bool RunStarted(const RunSettings&, const DisplayDevice&, std::string&) override {
-    keys_.clear();
-    complete_ = true;
+    log_.Start();
     return true;
   }
-  bool complete() const { return complete_; }
-  const std::vector<ScriptedKey>& keys() const { return keys_; }
+  void KeyRead(int64_t frame, uint8_t code) override { log_.Add(frame, code); }
+  void FrameEnded(int64_t, const Screen&) override {}
+  bool complete() const { return log_.complete(); }
+  const std::vector<ScriptedKey>& keys() const { return log_.keys(); }
 
  private:
-  std::vector<ScriptedKey> keys_;
-  bool complete_ = true;
+  KeyLog log_{kMaxLoggedKeys, kMaxLoggedKeys};
 };
 
 // Frames owed to a paced run: the pace times the time between browser
@@ -102,7 +94,7 @@ class Pacer {
 struct WebSession {
   Options options;  // from the page's address, the same for every run
   std::unique_ptr<Run> run;
-  KeyLog keyLog;
+  SharedKeys keyLog;
   Pacer pacer;
   bool running = false;
   uint32_t browserFrames = 0;  // browser frames that ran the run
