@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev libncurses-dev libgif-dev
-  libsixel-dev zlib1g-dev imagemagick)
+  zlib1g-dev imagemagick)
 package_tools=(dpkg-dev file)
 for option in "$@"; do
   case "$option" in

@@ -1,7 +1,6 @@
 // Each way of drawing in the terminal allocates nothing in the frame loop:
-// every buffer is taken when the layout is made. libsixel and zlib
-// allocate with malloc, so malloc itself is counted (glibc lets a program
-// replace it).
+// every buffer is taken when the layout is made. zlib allocates with
+// malloc, so malloc itself is counted (glibc lets a program replace it).
 #include <gtest/gtest.h>
 
 #include <cstdio>

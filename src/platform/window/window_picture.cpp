@@ -66,20 +66,10 @@ void ExpandPicture(const uint8_t (&indices)[kScreenHeight][kScreenWidth], void* 
   }
 }
 
-std::vector<PictureScaler::Span> PictureScaler::Spans(int screenSize, int drawnSize) {
-  std::vector<Span> spans(static_cast<size_t>(std::max(drawnSize, 0)));
-  for (int i = 0; i < drawnSize; ++i) {
-    int first = static_cast<int>(int64_t{i} * screenSize / drawnSize);
-    int end = static_cast<int>(int64_t{i + 1} * screenSize / drawnSize);
-    spans[i] = {first, std::max(end, first + 1)};
-  }
-  return spans;
-}
-
 void PictureScaler::Resize(const PictureRect& place) {
   place_ = place;
-  columns_ = Spans(kScreenWidth, place.width);
-  rows_ = Spans(kScreenHeight, place.height);
+  columns_ = PixelSpans(kScreenWidth, place.width);
+  rows_ = PixelSpans(kScreenHeight, place.height);
 }
 
 void PictureScaler::Draw(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* pixels,
@@ -101,14 +91,7 @@ void PictureScaler::Draw(const uint8_t (&indices)[kScreenHeight][kScreenWidth], 
       continue;
     }
     for (int x = 0; x < place_.width; ++x) {
-      const Span& columns = columns_[x];
-      uint8_t highest = 0;
-      for (int sy = rows.first; sy < rows.end; ++sy) {
-        for (int sx = columns.first; sx < columns.end; ++sx) {
-          highest = std::max<uint8_t>(highest, indices[sy][sx] & 0x0F);
-        }
-      }
-      out[x] = kArgb[highest];
+      out[x] = kArgb[HighestIndex(indices, rows, columns_[x])];
     }
   }
 }

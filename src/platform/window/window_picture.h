@@ -4,6 +4,7 @@
 
 #include "platform/display.h"
 #include "platform/screen.h"
+#include "platform/shrunk_picture.h"
 
 // Where the 640 x 480 picture goes in a window's drawing area of the given
 // size: scaled by the largest whole factor that fits and centred, the rest
@@ -38,10 +39,7 @@ class PictureScaler {
   void Draw(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* pixels, int pitch) const;
 
  private:
-  struct Span {
-    int first, end;  // screen pixels [first, end)
-  };
-  static std::vector<Span> Spans(int screenSize, int drawnSize);
+  using Span = PixelSpan;
 
   PictureRect place_{0, 0, 0, 0};
   std::vector<Span> columns_;
