@@ -39,8 +39,8 @@ constexpr char kStringEnd[] = "\x1b\\";
 std::string PaletteSetting() {
   std::string setting;
   for (int i = 0; i < 16; ++i) {
-    // Appended piece by piece: GCC 12 warns (-Wrestrict) of nothing real
-    // in the temporaries of "#" + std::to_string(i).
+    // Appended piece by piece: GCC 12 warns falsely of overlapping copies
+    // in a chain of string additions.
     setting += '#';
     setting += std::to_string(i);
     setting += ";2";
