@@ -20,6 +20,14 @@ struct PixelSpan {
 inline std::vector<PixelSpan> PixelSpans(int screenSize, int drawnSize) {
   std::vector<PixelSpan> spans(static_cast<size_t>(std::max(drawnSize, 0)));
   for (int i = 0; i < drawnSize; ++i) {
+    if (drawnSize >= screenSize) {
+      // Grown, each drawn pixel shows the screen pixel under its centre,
+      // as a GPU's nearest sampling does: the blocks of a factor that is
+      // not whole are then centred on the screen pixels' own places.
+      int under = static_cast<int>((2 * int64_t{i} + 1) * screenSize / (2 * int64_t{drawnSize}));
+      spans[static_cast<size_t>(i)] = {under, under + 1};
+      continue;
+    }
     int first = static_cast<int>(int64_t{i} * screenSize / drawnSize);
     int end = static_cast<int>(int64_t{i + 1} * screenSize / drawnSize);
     spans[static_cast<size_t>(i)] = {first, std::max(end, first + 1)};

@@ -65,23 +65,13 @@ bool ReadRunLine(const std::string& path, std::string& text, std::string& error)
   return true;
 }
 
-void RunLog::Open() { keys_.reserve(kReservedKeys); }
-
-void RunLog::KeyRead(int64_t frame, uint8_t code) {
-  if (keys_.size() == kMaxKeys) {
-    overflowed_ = true;
-    return;
-  }
-  keys_.push_back({frame, code});
-}
-
 bool RunLog::Save(const std::string& path, uint32_t seed, int64_t frames,
                   std::string& error) const {
-  if (overflowed_) {
+  if (!keys_.complete()) {
     error = PrintableName(path) + ": the run read more than " + std::to_string(kMaxKeys) + " keys, too many to save";
     return false;
   }
-  std::string line = RunLine(seed, frames, keys_);
+  std::string line = RunLine(seed, frames, keys_.keys());
   OutputFile file;
   if (!file.Begin(path, error)) {
     return false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_log.h"
 #include "platform/run_settings.h"
 
 // The keys a run read, saved at its end as one line of options that
@@ -14,23 +15,19 @@
 // read in the frame it was read in the first time. A run ended by Esc in
 // frame N has its Esc in the list and ends there again, before the limit.
 //
-// Memory: at most one key is read a frame, so the log is bounded by the
-// frames run. Room for kReservedKeys is taken at open; past that the log
-// grows by doubling (so a flood of keys allocates a handful of times, not
-// once a key), up to kMaxKeys, beyond which the run cannot be saved.
+// Memory: see KeyLog; past kMaxKeys the run cannot be saved.
 class RunLog {
  public:
   static constexpr size_t kReservedKeys = size_t{1} << 16;
   static constexpr size_t kMaxKeys = size_t{1} << 20;
 
-  void Open();
-  void KeyRead(int64_t frame, uint8_t code);
+  void Open() { keys_.Start(); }
+  void KeyRead(int64_t frame, uint8_t code) { keys_.Add(frame, code); }
   // Writes the line to `path`, whole or not at all; false with `error`.
   bool Save(const std::string& path, uint32_t seed, int64_t frames, std::string& error) const;
 
  private:
-  std::vector<ScriptedKey> keys_;
-  bool overflowed_ = false;
+  KeyLog keys_{kReservedKeys, kMaxKeys};
 };
 
 // The line itself, ending in a newline. The key list is cut into several

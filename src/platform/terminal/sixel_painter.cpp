@@ -39,10 +39,15 @@ constexpr char kStringEnd[] = "\x1b\\";
 std::string PaletteSetting() {
   std::string setting;
   for (int i = 0; i < 16; ++i) {
-    setting += "#" + std::to_string(i) + ";2";
+    // Appended piece by piece: GCC 12 warns falsely of overlapping copies
+    // in a chain of string additions.
+    setting += '#';
+    setting += std::to_string(i);
+    setting += ";2";
     for (int shift : {16, 8, 0}) {
       int value = static_cast<int>(kPaletteRgb[i] >> shift) & 0xFF;
-      setting += ";" + std::to_string((value * 100 + 127) / 255);
+      setting += ';';
+      setting += std::to_string((value * 100 + 127) / 255);
     }
   }
   return setting;
