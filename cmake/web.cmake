@@ -4,8 +4,8 @@
 set(PARTICLES_WEB_DIST ${CMAKE_BINARY_DIR}/dist CACHE PATH "Where the finished page goes")
 
 set(WEB_SOURCES
-  src/driver/web_main.cpp
-  src/platform/display_web.cpp
+  src/entry/web_main.cpp
+  src/platform/web/web_display.cpp
 )
 list(TRANSFORM ENGINE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 list(TRANSFORM WEB_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)

@@ -4,7 +4,7 @@
 #include <regex>
 #include <sstream>
 
-#include "driver/options.h"
+#include "entry/options.h"
 
 TEST(KeyList, ParsesCharactersNamesAndCodesInFrameOrder) {
   struct Case {

@@ -13,7 +13,7 @@
 
 #include "support/counted_allocations.h"
 #include "support/engine_fixture.h"
-#include "platform/terminal/output.h"
+#include "platform/terminal/terminal_writer.h"
 #include "platform/terminal/painter.h"
 
 namespace {

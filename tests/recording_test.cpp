@@ -6,7 +6,7 @@
 #include <numeric>
 #include <random>
 
-#include "driver/options.h"
+#include "entry/options.h"
 #include "platform/output/gif_frame_encoder.h"
 #include "platform/output/gif_lzw.h"
 #include "platform/output/png_file.h"

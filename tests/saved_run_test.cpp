@@ -4,7 +4,7 @@
 #include <fstream>
 #include <regex>
 
-#include "driver/options.h"
+#include "entry/options.h"
 #include "platform/output/png_file.h"
 #include "platform/output/run_log.h"
 #include "support/recording_check.h"

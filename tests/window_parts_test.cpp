@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/key_ring.h"
-#include "platform/window/keys.h"
-#include "platform/window/picture.h"
+#include "platform/window/sdl_keys.h"
+#include "platform/window/window_picture.h"
 
 namespace {
 

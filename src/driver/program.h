@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/state.h"
+#include "model/state.h"
 
 // Start-up: services, tables, every effect's starting state, the display
 // (`displayWhy` says why it did not open) and the start tick mark.

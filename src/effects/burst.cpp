@@ -1,6 +1,6 @@
 #include "effects/burst.h"
 
-#include "driver/state.h"
+#include "model/state.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "effects/rocket.h"
 
-#include "driver/state.h"
+#include "model/state.h"
 #include "effects/burst.h"
 
 namespace {

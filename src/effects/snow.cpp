@@ -1,6 +1,6 @@
 #include "effects/snow.h"
 
-#include "driver/state.h"
+#include "model/state.h"
 
 namespace {
 

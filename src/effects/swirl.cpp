@@ -1,6 +1,6 @@
 #include "effects/swirl.h"
 
-#include "driver/state.h"
+#include "model/state.h"
 #include "effects/flight.h"
 
 namespace {

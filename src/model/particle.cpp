@@ -1,6 +1,6 @@
 #include "model/particle.h"
 
-#include "driver/state.h"
+#include "model/state.h"
 
 void LaunchParticle(State& s, int16_t angle, int16_t speed, Particle& particle) {
   particle.t = 0;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "driver/state.h"
+#include "model/state.h"
 
 namespace {
 constexpr size_t kTableRoom = 900;

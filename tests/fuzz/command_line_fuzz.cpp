@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/options.h"
+#include "entry/options.h"
 #include "driver/program.h"
 
 namespace {

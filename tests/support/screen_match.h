@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/screen.h"
-#include "platform/window/picture.h"
+#include "platform/window/window_picture.h"
 #include "support/x_session.h"
 
 // What a window shows, read back as the 640 x 480 screen it stands for.

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/terminal/output.h"
+#include "platform/terminal/terminal_writer.h"
 
 namespace {
 

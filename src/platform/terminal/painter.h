@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/screen.h"
-#include "platform/terminal/output.h"
+#include "platform/terminal/terminal_writer.h"
 
 // The terminal's size in cells, and in pixels where it says (0 where not).
 struct TerminalSize {

@@ -24,10 +24,10 @@
 
 #include "platform/display.h"
 #include "platform/terminal/abilities.h"
-#include "platform/terminal/keys.h"
-#include "platform/terminal/output.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_writer.h"
 #include "platform/terminal/painter.h"
-#include "platform/terminal/session.h"
+#include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/terminfo.h"
 
 #define NCURSES_NOMACROS

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "platform/display.h"
-#include "platform/window/link.h"
-#include "platform/window/thread.h"
-#include "platform/window/x11.h"
+#include "platform/window/window_link.h"
+#include "platform/window/window_thread.h"
+#include "platform/window/x_connection.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/window/given_window.h"
+#include "platform/window/xlib_given_window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "platform/window/x11.h"
+#include "platform/window/x_connection.h"
 
 namespace {
 

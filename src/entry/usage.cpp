@@ -1,4 +1,4 @@
-#include "driver/options.h"
+#include "entry/options.h"
 
 const char kVersion[] = "particles " PARTICLES_VERSION;
 

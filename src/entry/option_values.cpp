@@ -1,10 +1,10 @@
-#include "driver/option_values.h"
+#include "entry/option_values.h"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 
-#include "driver/options.h"
+#include "entry/options.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "driver/options.h"
+#include "entry/options.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
 
-#include "driver/option_values.h"
+#include "entry/option_values.h"
 
 namespace {
 

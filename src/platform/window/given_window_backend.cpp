@@ -1,4 +1,4 @@
-#include "platform/window/given_session.h"
+#include "platform/window/given_window_backend.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/display.h"
-#include "platform/display_web.h"
+#include "platform/web/web_display.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/display.h"
-#include "platform/window/given_window.h"
-#include "platform/window/link.h"
-#include "platform/window/picture.h"
+#include "platform/window/xlib_given_window.h"
+#include "platform/window/window_link.h"
+#include "platform/window/window_picture.h"
 
 // The window's thread's side of a given window (see GivenWindow): the
 // latest picture, scaled to the window's size as it changes. It takes no

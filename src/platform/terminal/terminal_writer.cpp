@@ -1,4 +1,4 @@
-#include "platform/terminal/output.h"
+#include "platform/terminal/terminal_writer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +16,7 @@
 #include <curses.h>
 #include <term.h>
 
-#include "platform/terminal/session.h"
+#include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/terminfo.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/window/session.h"
+#include "platform/window/sdl_window.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/window/keys.h"
-#include "platform/window/picture.h"
-#include "platform/window/x11.h"
+#include "platform/window/sdl_keys.h"
+#include "platform/window/window_picture.h"
+#include "platform/window/x_connection.h"
 
 namespace {
 

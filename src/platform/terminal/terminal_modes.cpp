@@ -1,4 +1,4 @@
-#include "platform/terminal/session.h"
+#include "platform/terminal/terminal_modes.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/terminal/output.h"
+#include "platform/terminal/terminal_writer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/display.h"
-#include "platform/window/link.h"
+#include "platform/window/window_link.h"
 
 // The SDL side of the window, on the window's thread only: the window,
 // its renderer and the streaming texture the picture is expanded into.

@@ -1,4 +1,4 @@
-#include "platform/window/picture.h"
+#include "platform/window/window_picture.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-// The web entry: what main.cpp does, driven by the browser instead of a
+// The web entry: what native_main.cpp does, driven by the browser instead of a
 // loop. The page creates the module with arguments built from its address;
 // each browser frame then runs as many frames as the pace asks and shows
 // the screen once. A run ends as the native one does, with the "FPS: "
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/options.h"
+#include "entry/options.h"
 #include "driver/program.h"
-#include "platform/display_web.h"
+#include "platform/web/web_display.h"
 
 namespace {
 

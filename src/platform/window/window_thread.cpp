@@ -1,4 +1,4 @@
-#include "platform/window/thread.h"
+#include "platform/window/window_thread.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -7,9 +7,9 @@
 #include <initializer_list>
 
 #include "platform/ticks.h"
-#include "platform/window/given_session.h"
-#include "platform/window/session.h"
-#include "platform/window/x11.h"
+#include "platform/window/given_window_backend.h"
+#include "platform/window/sdl_window.h"
+#include "platform/window/x_connection.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/options.h"
+#include "entry/options.h"
 #include "driver/program.h"
 #include "platform/output/output_file.h"
 #include "platform/output/png_file.h"

@@ -1,4 +1,4 @@
-#include "platform/window/x11.h"
+#include "platform/window/x_connection.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>

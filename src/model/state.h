@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "effects/snow.h"
+#include "model/flake.h"
 #include "model/one_based.h"
 #include "model/particle.h"
 #include "platform/platform.h"

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "platform/display.h"
-#include "platform/window/link.h"
+#include "platform/window/window_link.h"
 
 // The window's own thread: it opens the window, takes its events and turns
 // them into keys, and about 60 times a second shows the latest picture the

@@ -1,4 +1,4 @@
-#include "platform/terminal/keys.h"
+#include "platform/terminal/terminal_keys.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>
