@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program needs to build and run; with
 # --package those that `cpack -G DEB` needs, with --tests also those its
-# tests and the package's checks need, with --web those of the web page.
-#   scripts/install-debian-packages.sh [--package] [--tests] [--web]
+# tests and the package's checks need, with --web those of the web page,
+# with --fuzz the compiler of the fuzz targets (clang, with libFuzzer).
+#   scripts/install-debian-packages.sh [--package] [--tests] [--web] [--fuzz]
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev libncurses-dev libgif-dev
@@ -17,7 +18,8 @@ for option in "$@"; do
       packages+=("${package_tools[@]}" lintian desktop-file-utils man-db mandoc groff-base bash-completion)
       ;;
     --web) packages+=(emscripten nodejs npm chromium) ;;
-    *) echo "usage: $0 [--package] [--tests] [--web]" >&2; exit 2 ;;
+    --fuzz) packages+=(clang libclang-rt-dev) ;;
+    *) echo "usage: $0 [--package] [--tests] [--web] [--fuzz]" >&2; exit 2 ;;
   esac
 done
 

@@ -91,7 +91,7 @@ PtyChild::PtyChild(const PtySetup& setup) : stdoutTerminal_(setup.stdoutTerminal
   }
   // The child the runner starts becomes the shell, leading the terminal's
   // session; it forks the program, which the runner then starts.
-  ChildSetup child{.args = setup.args, .env = setup.env, .onlyEnv = true};
+  ChildSetup child{.args = setup.args, .program = setup.program, .env = setup.env, .onlyEnv = true};
   child.prepare = [&setup, &pid, master = master_, slave = slave_] {
     // The captured stdout and stderr, before the terminal takes their place.
     int out = dup(STDOUT_FILENO);

@@ -22,6 +22,7 @@ inline constexpr int kPtyEndMs = 30000;
 
 struct PtySetup {
   std::vector<std::string> args;  // after the program's name
+  std::string program = PARTICLES_BINARY;
   int rows = 24;
   int cols = 80;
   // Pixels a cell, as a terminal that shows pictures tells the kernel; 0
