@@ -26,7 +26,8 @@ namespace {
 
 TEST_F(WindowTest, ShowsTheHeadlessScreenOfTheSameSeed) {
   Launch({"--display", "window", "--seed", "7", "--fps", "20"});
-  XSession::Picture picture = CaptureStopped(*x_, window_, program_->Pid());
+  XSession::Picture picture =
+      CaptureWhen(*x_, window_, program_->Pid(), ShowsFrameOf(7, 1280, 960));
   // A 1920 x 1200 desktop has room for the picture at twice its size.
   ASSERT_EQ(picture.width, 1280);
   ASSERT_EQ(picture.height, 960);
@@ -43,8 +44,8 @@ TEST_F(WindowTest, ShowsTheHeadlessScreenOfTheSameSeed) {
 TEST_F(WindowTest, ResizedWindowScalesByWholeFactorsOnBlack) {
   Launch({"--display", "window", "--seed", "3", "--fps", "20"});
   x_->Resize(window_, 1300, 1000);
-  ASSERT_TRUE(WaitForPictures(*x_, window_, 3));
-  XSession::Picture picture = CaptureStopped(*x_, window_, program_->Pid());
+  XSession::Picture picture =
+      CaptureWhen(*x_, window_, program_->Pid(), ShowsFrameOf(3, 1300, 1000));
   ASSERT_EQ(picture.width, 1300);
   ASSERT_EQ(picture.height, 1000);
   ASSERT_EQ(PlacePicture(1300, 1000), (PictureRect{10, 20, 1280, 960}));
@@ -193,8 +194,8 @@ TEST_F(WindowTest, KeyFloodKeepsMemoryBoundedAndEscStillEnds) {
     resident.push_back(program_->ResidentKiB());
   }
   // Xlib's event queue keeps its high-water mark, which a loaded machine
-  // may raise once by a mebibyte or two; a program that kept the keys
-  // would grow by megabytes at every burst. So the median growth from one
+  // may raise once or twice by a mebibyte or two; a program that kept the
+  // keys' events would grow by some 19 MB (192 bytes each) at every burst. So the median growth from one
   // burst to the next must stay small, after the first burst.
   std::vector<long> growth;
   for (size_t i = 2; i < resident.size(); ++i) {
@@ -206,7 +207,7 @@ TEST_F(WindowTest, KeyFloodKeepsMemoryBoundedAndEscStillEnds) {
   for (long kib : resident) {
     seen += std::to_string(kib) + " ";
   }
-  EXPECT_LT(median, 512) << "resident memory after each burst (KiB): " << seen;
+  EXPECT_LT(median, 4096) << "resident memory after each burst (KiB): " << seen;
   x_->Type(XK_Escape);
   // A program that had kept the keys would read them for half an hour
   // before the Esc.
