@@ -10,9 +10,9 @@ namespace {
 
 std::unique_ptr<State> StartedProgram(uint32_t seed) {
   auto s = std::make_unique<State>();
-  s->platform.displayRequest = DisplayKind::Headless;
-  s->platform.seedGiven = true;
-  s->platform.seed = seed;
+  s->run.display = DisplayKind::Headless;
+  s->run.seedGiven = true;
+  s->run.seed = seed;
   std::string why;
   Startup(*s, why);
   // Past the first frames, when every effect is in full flight.

@@ -12,7 +12,7 @@ TEST(FrameLoop, AllocatesNothing) {
   e.s.platform.screen.trace = nullptr;  // the test log itself would allocate
   for (int frame = 1; frame <= 400; frame += 37) {
     for (uint8_t key : {'s', 'f', 'u', 'a', 'x'}) {
-      e.s.platform.script.push_back({frame + key % 7, key});
+      e.s.run.script.push_back({frame + key % 7, key});
     }
   }
   long before = allocations;

@@ -36,8 +36,8 @@ std::vector<uint32_t> ReadPng(const std::string& path) {
 std::vector<uint32_t> ScreenOf(uint32_t seed, int frames, std::vector<ScriptedKey> keys = {}) {
   Engine e(seed);
   e.s.platform.screen.trace = nullptr;
-  e.s.platform.script = std::move(keys);
-  e.s.platform.frameLimit = frames;
+  e.s.run.script = std::move(keys);
+  e.s.run.frameLimit = frames;
   while (StepFrame(e.s) == StopReason::None) {
   }
   std::vector<uint32_t> pixels;

@@ -77,8 +77,8 @@ TEST(FrameLoop, OneKeyPerFrameAndEscEndsTheFrameItIsReadIn) {
 
 TEST(FrameLoop, ScriptedKeysEnterBeforeThePollOfTheirFrameAndWaitTheirTurn) {
   Engine e;
-  e.s.platform.script = {{2, 's'}, {2, 'f'}, {2, 'u'}, {5, 'a'}};
-  e.s.platform.frameLimit = 6;
+  e.s.run.script = {{2, 's'}, {2, 'f'}, {2, 'u'}, {5, 'a'}};
+  e.s.run.frameLimit = 6;
   std::vector<int> onCounts;
   while (StepFrame(e.s) == StopReason::None) {
     onCounts.push_back(e.s.snowOn + e.s.fireworksOn + e.s.fountainsOn + e.s.swirlOn);
@@ -91,9 +91,9 @@ TEST(FrameLoop, ScriptedKeysEnterBeforeThePollOfTheirFrameAndWaitTheirTurn) {
 TEST(FrameLoop, TheScriptOutlastsAFullKeyBuffer) {
   Engine e;
   for (int i = 0; i < 100; ++i) {
-    e.s.platform.script.push_back({1, 'x'});
+    e.s.run.script.push_back({1, 'x'});
   }
-  e.s.platform.script.push_back({1, 27});
+  e.s.run.script.push_back({1, 27});
   StopReason reason = StopReason::None;
   while (reason == StopReason::None && e.s.frameCount < 1000) {
     reason = StepFrame(e.s);
@@ -135,8 +135,8 @@ TEST(FrameLoop, CountsPastThirtyTwoBits) {
   constexpr int64_t kStart = (int64_t{1} << 31) - 2;
   Engine e(5);
   e.s.frameCount = kStart;
-  e.s.platform.frameLimit = kStart + 4;
-  e.s.platform.script = {{kStart + 3, 's'}};
+  e.s.run.frameLimit = kStart + 4;
+  e.s.run.script = {{kStart + 3, 's'}};
   StopReason reason = StopReason::None;
   int steps = 0;
   while (reason == StopReason::None && steps < 10) {

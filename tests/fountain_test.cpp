@@ -24,7 +24,7 @@ struct Flight {
 Flight Fly(Engine& e, Particle& drop) {
   Flight flight;
   for (int step = 1; step <= 500; ++step) {
-    auto writes = e.WritesOf([&] { FountainStep(e.s, true); });
+    auto writes = e.WritesOf([&] { FountainStep(e.s, DrawFlag::Draw); });
     if (drop.done) {
       flight.landedOnStep = step;
       EXPECT_EQ(writes.size(), 3u);  // erased, not drawn again
@@ -69,7 +69,7 @@ TEST(Fountains, ThreeCopiesCentreFirstInTheirColours) {
   for (auto [color, centreColour] : {std::pair{1, 16}, {15, 2}, {7, 10}}) {
     Engine e;
     LaunchDrop(e, 60, 10, static_cast<int16_t>(color));
-    auto writes = e.WritesOf([&] { FountainStep(e.s, true); });
+    auto writes = e.WritesOf([&] { FountainStep(e.s, DrawFlag::Draw); });
     ASSERT_EQ(writes.size(), 6u);
     // The first step erases the emitter points it never drew on.
     std::vector<PixelWrite> erased{{320, 470, 0}, {106, 470, 0}, {533, 470, 0}};

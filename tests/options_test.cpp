@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "entry/options.h"
+#include "platform/key_names.h"
 
 TEST(KeyList, ParsesCharactersNamesAndCodesInFrameOrder) {
   struct Case {
@@ -28,6 +29,27 @@ TEST(KeyList, ParsesCharactersNamesAndCodesInFrameOrder) {
     ASSERT_TRUE(ParseKeyList(c.text, keys, error)) << c.text << ": " << error;
     EXPECT_EQ(keys, c.keys) << c.text;
   }
+}
+
+// The one writer of key lists (saved runs, the page's share link) and the
+// parser agree on every code, and what is written is only letters, digits
+// and '#', which neither the shell nor the list itself takes apart.
+TEST(KeyList, EveryCodeWrittenReadsBackAsItself) {
+  std::vector<ScriptedKey> keys;
+  std::string list;
+  for (int code = 0; code < 256; ++code) {
+    ScriptedKey key{code + 1, static_cast<uint8_t>(code)};
+    keys.push_back(key);
+    std::string item;
+    AppendKeyItem(item, key);
+    std::string name = item.substr(item.find(':') + 1);
+    EXPECT_TRUE(std::regex_match(name, std::regex("[A-Za-z0-9]|Esc|#[0-9]+"))) << name;
+    list += (code == 0 ? "" : ",") + item;
+  }
+  std::vector<ScriptedKey> read;
+  std::string error;
+  ASSERT_TRUE(ParseKeyList(list, read, error)) << error;
+  EXPECT_EQ(read, keys);
 }
 
 TEST(KeyList, RejectsMalformedItemsNamingThem) {

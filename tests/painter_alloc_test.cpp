@@ -43,7 +43,7 @@ TEST_P(PainterFrameLoop, AllocatesNothing) {
     Engine e(11);
     e.s.platform.screen.trace = nullptr;
     std::unique_ptr<TerminalPainter> painter = GetParam().make();
-    TerminalOutput output;
+    TerminalWriter output;
     long before = allocations;
     ASSERT_TRUE(painter->Layout({60, 200, 10, 20}));
     output.Reserve(painter->LargestPaint());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "driver/program.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/random.h"
@@ -153,21 +154,22 @@ class TypingDevice final : public DisplayDevice {
 // and is never read as a command; scripted keys still are.
 TEST(ScreensaverMode, ATypedKeyEndsTheRunUnread) {
   for (bool screensaver : {false, true}) {
-    auto platform = std::make_unique<Platform>();
-    platform->displaySettings.screensaver = screensaver;
-    platform->device = std::make_unique<TypingDevice>();
-    platform->script = {{1, 's'}};
-    ServeFrame(*platform, 1);
+    auto s = std::make_unique<State>();
+    s->run.displaySettings.screensaver = screensaver;
+    s->device = std::make_unique<TypingDevice>();
+    s->run.script = {{1, 's'}};
+    s->frameCount = 1;
+    ServeFrame(*s);
     std::vector<uint8_t> read;
-    while (KeyWaiting(platform->keys)) {
-      read.push_back(ReadKey(*platform, 1));
+    while (KeyWaiting(s->platform.keys)) {
+      read.push_back(ReadKey(*s));
     }
     std::vector<uint8_t> expected = {'s', 'f'};
     if (screensaver) {
       expected.pop_back();
     }
     EXPECT_EQ(read, expected);
-    EXPECT_EQ(EndFrame(*platform, 1, false),
+    EXPECT_EQ(EndFrame(*s, false),
               screensaver ? StopReason::WindowClosed : StopReason::None);
   }
 }

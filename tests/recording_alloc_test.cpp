@@ -18,19 +18,20 @@ TEST(RecordingFrameLoop, AllocatesNothing) {
   Engine e(2024);
   e.s.platform.screen.trace = nullptr;  // the test log itself would allocate
   for (int frame = 3; frame <= 300; frame += 29) {
-    e.s.platform.script.push_back({frame, static_cast<uint8_t>("sfua"[frame % 4])});
+    e.s.run.script.push_back({frame, static_cast<uint8_t>("sfua"[frame % 4])});
   }
   std::string folder = TemporaryFolder();
-  RunOutputs outputs({folder + "/run.gif", 2, folder + "/run.txt"});
+  RunOutputs outputs({"", folder + "/run.gif", 2, folder + "/run.txt"});
   std::string error;
-  ASSERT_TRUE(outputs.Open(e.s.platform, error)) << error;
-  e.s.platform.observer = &outputs;
+  ASSERT_TRUE(outputs.RunStarted(e.s.run, *e.s.device, error)) << error;
+  e.s.run.observer = &outputs;
   long before = allocations;
   for (int frame = 0; frame < 300; ++frame) {
     StepFrame(e.s);
   }
   EXPECT_EQ(allocations - before, 0);
   std::vector<std::string> errors;
-  EXPECT_TRUE(outputs.Finish(e.s.platform, e.s.frameCount, errors));
+  outputs.RunEnded(e.s.platform.screen, e.s.seed, e.s.frameCount, errors);
+  EXPECT_TRUE(errors.empty());
   EXPECT_GT(allocations - before, 0) << "the counter works: saving the run allocates";
 }

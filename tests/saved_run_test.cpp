@@ -30,14 +30,14 @@ Options ParseLine(const std::string& line) {
 }  // namespace
 
 TEST(RunLine, WritesEveryKeySafelyForTheShell) {
-  // Letters and digits as they are; everything the shell or the list could
-  // take apart as #N: Esc, ',', ' ', '#', quotes, '*', code 0, codes > 127.
+  // Letters, digits and Esc as they are; everything the shell or the list
+  // could take apart as #N: ',', ' ', '#', quotes, '*', code 0, codes > 127.
   const std::vector<ScriptedKey> keys = {{5, 's'},  {9, 27},   {12, ','}, {13, ' '},  {14, 0},
                                          {15, 200}, {16, '#'}, {17, 'A'}, {18, '7'},  {19, '\''},
                                          {20, '"'}, {21, '*'}};
   EXPECT_EQ(RunLine(4, 30, keys),
             "--seed 4 --frames 30 --keys "
-            "5:s,9:#27,12:#44,13:#32,14:#0,15:#200,16:#35,17:A,18:7,19:#39,20:#34,21:#42\n");
+            "5:s,9:Esc,12:#44,13:#32,14:#0,15:#200,16:#35,17:A,18:7,19:#39,20:#34,21:#42\n");
   EXPECT_EQ(RunLine(4294967295u, 1, {}), "--seed 4294967295 --frames 1\n");
   EXPECT_EQ(RunLine(1, int64_t{1} << 40, {{int64_t{1} << 33, 's'}}),
             "--seed 1 --frames 1099511627776 --keys 8589934592:s\n");
@@ -129,8 +129,8 @@ TEST(SavedRun, AReplayOfMoreThanACommandLineHolds) {
   EXPECT_TRUE(FileText(folder + "/again.txt") == line);
   Engine e(31);
   e.s.platform.screen.trace = nullptr;
-  e.s.platform.script = keys;
-  e.s.platform.frameLimit = 200000;
+  e.s.run.script = keys;
+  e.s.run.frameLimit = 200000;
   while (StepFrame(e.s) == StopReason::None) {
   }
   std::string error;

@@ -85,7 +85,7 @@ TEST(Swirl, FourSymmetricPointsInTheirColours) {
   d.x = 0;
   d.y = 100;
   d.color = 1;
-  auto writes = e.WritesOf([&] { SwirlStep(e.s, true); });
+  auto writes = e.WritesOf([&] { SwirlStep(e.s, DrawFlag::Draw); });
   ASSERT_EQ(writes.size(), 8u);
   std::vector<PixelWrite> erased{{420, 260, 0}, {220, 220, 0}, {320, 320, 0}, {320, 160, 0}};
   EXPECT_EQ(std::vector<PixelWrite>(writes.begin(), writes.begin() + 4), erased);
@@ -109,7 +109,7 @@ TEST(Swirl, LifetimeCountsDrawnSteps) {
     d.apexTime = draw / 100.0 + 0.01;
     int drawn = 0;
     while (true) {
-      SwirlStep(e.s, true);
+      SwirlStep(e.s, DrawFlag::Draw);
       if (d.done) {
         break;
       }

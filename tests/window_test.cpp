@@ -99,7 +99,7 @@ TEST_F(WindowTest, KeysArriveAsPcKeyCodes) {
   std::string item;
   while (std::getline(items, item, ',')) {
     std::string key = item.substr(item.find(':') + 1);
-    codes.push_back(key[0] == '#' ? std::stoi(key.substr(1)) : key[0]);
+    codes.push_back(key == "Esc" ? 27 : key[0] == '#' ? std::stoi(key.substr(1)) : key[0]);
   }
   EXPECT_EQ(codes, (std::vector<int>{'s', 'S', 0, 72, 0, 80, 0, 75, 0, 77, 0, 59, 0, 68, 13, 8, 9,
                                      0, 71, 0, 83, 3, 27}));

@@ -22,8 +22,7 @@ void StopClock(State& s) {
   s.endTickCount = now;
 }
 
-bool ExitReport(State& s) {
-  CloseDisplay(s.platform);
+bool ExitReport(const State& s) {
   ConsoleWrite("FPS: ");
   ConsoleWriteInteger(FrameRateFigure(s.frameCount, s.startTickCount, s.endTickCount));
   return ConsoleEndLine();

@@ -54,14 +54,14 @@ bool PollKeyboard(State& s) {
   if (!KeyWaiting(s.platform.keys)) {
     return false;
   }
-  s.lastKey = ReadKey(s.platform, s.frameCount);
+  s.lastKey = ReadKey(s);
   HandleKey(s, s.lastKey);
   return s.lastKey == kEscape;
 }
 
 StopReason StepFrame(State& s) {
   RunFramePhases(s);
-  ServeFrame(s.platform, s.frameCount);
+  ServeFrame(s);
   bool escape = PollKeyboard(s);
-  return EndFrame(s.platform, s.frameCount, escape);
+  return EndFrame(s, escape);
 }

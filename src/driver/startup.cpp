@@ -1,11 +1,27 @@
 #include "driver/program.h"
+
+#include <cstring>
+
 #include "effects/snow.h"
 #include "model/tables.h"
+
+namespace {
+
+void OpenRunDisplay(State& s, std::string& why) {
+  s.device = OpenDisplay(s.run.display, s.run.displaySettings, why);
+  s.platform.screen.open = s.device != nullptr;
+  if (s.platform.screen.open) {
+    // A freshly set mode shows background colour 0 everywhere.
+    std::memset(s.platform.screen.pixels, 0, sizeof s.platform.screen.pixels);
+  }
+}
+
+}  // namespace
 
 void Startup(State& s, std::string& displayWhy) {
   StartPlatformServices(s.platform);
   s.swirlAngle = 360.0;
-  SeedRandomGenerator(s.platform);
+  s.seed = SeedRandomGenerator(s.platform, s.run.seedGiven, s.run.seed);
   BuildTrigTables(s);
   s.snowOn = true;
   s.fountainsOn = true;
@@ -17,7 +33,12 @@ void Startup(State& s, std::string& displayWhy) {
   ForLoopIndex(s, kFountainDropCount, [&] { s.fountainDrops[s.loopIndex].done = true; });
   ForLoopIndex(s, kFlakeCount, [&] { SeedFlake(s); });
   s.orbitAngle = 1.0;
-  OpenDisplay(s.platform, displayWhy);
+  OpenRunDisplay(s, displayWhy);
   s.startTickCount = ReadTickCount(s.platform.ticks);
   s.startTicks = static_cast<uint16_t>(s.startTickCount);
+}
+
+void CloseDisplay(State& s) {
+  s.device.reset();
+  s.platform.screen.open = false;
 }

@@ -56,7 +56,7 @@ void RocketStep(State& s, double apexTime, double vx, double vy, double t, int16
   }
 }
 
-void StepRocket(State& s, Particle& r, int16_t color) {
+void RocketStepOn(State& s, Particle& r, int16_t color) {
   RocketStep(s, r.apexTime, r.vx, r.vy, r.t, r.x, r.y, r.launchX, color, r.done, r.bursting,
              r.secondRing, r.t, r.done, r.bursting, r.x, r.y);
 }
@@ -64,16 +64,16 @@ void StepRocket(State& s, Particle& r, int16_t color) {
 void FireworksPhase(State& s) {
   ForLoopIndex(s, kRocketCount, [&] {
     Particle& rocket = s.rockets[s.loopIndex];
-    StepRocket(s, rocket, 0);
+    RocketStepOn(s, rocket, 0);
     if (rocket.done) {
       auto angle = static_cast<int16_t>(Random(s, 30) + 75);
       auto speed = static_cast<int16_t>(Random(s, 15) + 15);
       LaunchParticle(s, angle, speed, rocket);
     }
-    StepRocket(s, rocket, rocket.color);
+    RocketStepOn(s, rocket, rocket.color);
   });
 }
 
 void FireworksErasePass(State& s) {
-  ForLoopIndex(s, kRocketCount, [&] { StepRocket(s, s.rockets[s.loopIndex], 0); });
+  ForLoopIndex(s, kRocketCount, [&] { RocketStepOn(s, s.rockets[s.loopIndex], 0); });
 }

@@ -15,7 +15,7 @@ void RocketStep(State& s, double apexTime, double vx, double vy, double t, int16
                 double& tRef, bool& doneRef, bool& burstingRef, int16_t& xRef, int16_t& yRef);
 
 // RocketStep on `rocket`, its fields read at the moment of the call.
-void StepRocket(State& s, Particle& rocket, int16_t color);
+void RocketStepOn(State& s, Particle& rocket, int16_t color);
 
 // The fireworks phase of a frame: per rocket, erase, relaunch if done, draw.
 void FireworksPhase(State& s);

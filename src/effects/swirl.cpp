@@ -1,14 +1,14 @@
 #include "effects/swirl.h"
 
-#include "model/state.h"
+#include "effects/drop_step.h"
 #include "effects/flight.h"
+#include "model/state.h"
 
 namespace {
 
 constexpr int32_t kCentreColumn = 320;
 constexpr int32_t kUpperRow = 220;
 constexpr int32_t kLowerRow = 260;
-constexpr double kClockStep = 0.02;
 
 // Points 1 to 4 in the order they are erased and drawn: the emitter offset
 // turned a quarter each way (1, 2) and as it is and mirrored (3, 4), with
@@ -52,36 +52,18 @@ void EmitterUpdate(State& s) {
   s.emitterY = static_cast<int16_t>(Round(s.CosTable[k] * 100));
 }
 
-void SwirlStep(State& s, bool draw) {
-  Particle& stored = s.swirlDrops[s.loopIndex];
-  // Worked on as a local copy: as far as the compiler knows, a pixel store
-  // could change any field, and it would read them all again after each.
-  Particle drop = stored;
-  SetDropPixels(s, drop, 0, 0);
-  if (!draw) {
-    return;
-  }
-  drop.t = drop.t + kClockStep;
-  stored.t = drop.t;
-  if (!(2 * drop.apexTime > drop.t)) {
-    stored.done = true;
-    return;
-  }
-  stored.done = false;
-  SetDropPixels(s, drop, static_cast<uint8_t>(17 - drop.color), static_cast<uint8_t>(drop.color));
-}
-
-void SwirlPhase(State& s) {
-  ForLoopIndex(s, kSwirlDropCount, [&] {
-    Particle& drop = s.swirlDrops[s.loopIndex];
-    if (!drop.done) {
-      SwirlStep(s, true);
-    } else {
-      LaunchSwirlDrop(s, drop);
-    }
+void SwirlStep(State& s, DrawFlag draw) {
+  DropStep(s.swirlDrops[s.loopIndex], draw, [&](const Particle& drop, uint8_t odd, uint8_t even) {
+    SetDropPixels(s, drop, odd, even);
   });
 }
 
+void SwirlPhase(State& s) {
+  DropPhase(
+      s, s.swirlDrops, [&] { SwirlStep(s, DrawFlag::Draw); },
+      [&](Particle& drop) { LaunchSwirlDrop(s, drop); });
+}
+
 void SwirlErasePass(State& s) {
-  ForLoopIndex(s, kSwirlDropCount, [&] { SwirlStep(s, false); });
+  ForLoopIndex(s, kSwirlDropCount, [&] { SwirlStep(s, DrawFlag::EraseOnly); });
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "entry/options.h"
+#include "platform/key_names.h"
 
 namespace {
 
@@ -48,14 +49,7 @@ bool ParseKeyItem(std::string_view item, ScriptedKey& key, std::string& error) {
   if (!ParseNumber<int64_t>(item.substr(0, colon), 1, kMaxFrame, key.frame)) {
     return fail("FRAME must be a whole number from 1 to 9223372036854775807");
   }
-  std::string_view name = item.substr(colon + 1);
-  if (name.size() == 1) {
-    key.code = static_cast<uint8_t>(name.front());
-  } else if (name == "Esc") {
-    key.code = 27;
-  } else if (name.size() > 1 && name.front() == '#' &&
-             ParseNumber<uint8_t>(name.substr(1), 0, 255, key.code)) {
-  } else {
+  if (!ParseKeyName(item.substr(colon + 1), key.code)) {
     return fail("KEY must be one character, Esc, or #N with N from 0 to 255");
   }
   return true;

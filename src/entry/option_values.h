@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/run_settings.h"
 
 inline constexpr int64_t kMaxFrame = std::numeric_limits<int64_t>::max();
 

@@ -102,10 +102,13 @@ bool* Flag(std::string_view name, Options& options) {
   return nullptr;
 }
 
-// The options of a command line, or of a saved run's line (`saved`), which
-// may hold only what --save-run writes.
-bool ParseWords(const std::vector<std::string_view>& words, Options& options, bool saved,
+// Where the words come from: a saved run's line may hold only what
+// --save-run writes.
+enum class Words { CommandLine, SavedRun };
+
+bool ParseWords(const std::vector<std::string_view>& words, Options& options, Words source,
                 std::string& error) {
+  bool saved = source == Words::SavedRun;
   for (size_t i = 0; i < words.size(); ++i) {
     std::string_view argument = words[i];
     if (!saved && (argument == "--help" || argument == "-h")) {
@@ -179,7 +182,7 @@ bool ApplyEnvironment(const char* xscreensaverWindow, Options& options, std::str
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
   std::vector<std::string_view> words(argv + std::min(argc, 1), argv + argc);
-  return ParseWords(words, options, false, error);
+  return ParseWords(words, options, Words::CommandLine, error);
 }
 
 bool ApplySavedRun(std::string_view text, Options& options, std::string& error) {
@@ -191,7 +194,7 @@ bool ApplySavedRun(std::string_view text, Options& options, std::string& error) 
     start = text.find_first_not_of(kBlanks, end);
   }
   Options saved;
-  if (!ParseWords(words, saved, true, error)) {
+  if (!ParseWords(words, saved, Words::SavedRun, error)) {
     error = "--replay " + Printable(options.replayPath) + ": " + error;
     return false;
   }

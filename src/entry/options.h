@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/run_settings.h"
 
 // What the command line asks for. With no arguments the program runs as it
 // always has: until Esc, seeded from the time of day, on the best display.

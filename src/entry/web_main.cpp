@@ -14,12 +14,11 @@
 #include <vector>
 
 #include "entry/options.h"
-#include "driver/program.h"
-#include "platform/web/web_display.h"
+#include "entry/run.h"
+#include "platform/key_names.h"
 
 namespace {
 
-constexpr int kStatusBadArguments = 2;
 // Most of a 60 Hz browser frame, leaving the browser time to paint.
 constexpr double kWorkMilliseconds = 12.0;
 // The longest gap between browser frames that a paced run makes up; after
@@ -43,9 +42,10 @@ class KeyLog final : public FrameObserver {
     }
   }
   void FrameEnded(int64_t, const Screen&) override {}
-  void Clear() {
+  bool RunStarted(const RunSettings&, const DisplayDevice&, std::string&) override {
     keys_.clear();
     complete_ = true;
+    return true;
   }
   bool complete() const { return complete_; }
   const std::vector<ScriptedKey>& keys() const { return keys_; }
@@ -54,22 +54,6 @@ class KeyLog final : public FrameObserver {
   std::vector<ScriptedKey> keys_;
   bool complete_ = true;
 };
-
-// A key as --keys spells it: letters and digits as themselves, and the few
-// marks that never need escaping in an address; every other code as #N.
-void AppendKeyName(uint8_t code, std::string& out) {
-  bool plain = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') ||
-               (code >= '0' && code <= '9') || code == '-' || code == '.' || code == '_' ||
-               code == '~';
-  if (code == 27) {
-    out += "Esc";
-  } else if (plain) {
-    out += static_cast<char>(code);
-  } else {
-    out += '#';
-    out += std::to_string(code);
-  }
-}
 
 // Frames owed to a paced run: the pace times the time between browser
 // frames, fractions carried over. An unpaced run is owed all it can do.
@@ -117,71 +101,59 @@ class Pacer {
 
 struct WebSession {
   Options options;  // from the page's address, the same for every run
-  std::unique_ptr<State> state;
+  std::unique_ptr<Run> run;
   KeyLog keyLog;
   Pacer pacer;
   bool running = false;
-  uint32_t browserFrames = 0;  // pictures shown
+  uint32_t browserFrames = 0;  // browser frames that ran the run
   std::string shared;          // the last key list handed to the page
 };
 WebSession session;
-
-void Complain(const std::string& message) { std::fprintf(stderr, "particles: %s\n", message.c_str()); }
 
 EM_JS(void, JsRunEnded, (), {
   if (Module['onRunEnded']) Module['onRunEnded']();
 });
 
-void EndRun(State& s) {
-  StopClock(s);
-  ExitReport(s);
+void EndRun(StopReason reason) {
+  session.run->End(reason);
   session.running = false;
   JsRunEnded();
 }
 
+// The page's canvas shows the picture once a browser frame, as a new one
+// is due (see web_display.cpp), whatever number of frames ran in it.
 EM_BOOL OnBrowserFrame(double, void*) {
-  State& s = *session.state;
   double start = emscripten_get_now();
   int64_t due = session.pacer.Due(start);
   int64_t ran = 0;
   StopReason reason = StopReason::None;
   while (ran < due && reason == StopReason::None) {
-    reason = StepFrame(s);
+    reason = session.run->Frame();
     ++ran;
     if (emscripten_get_now() - start >= kWorkMilliseconds) {
       break;
     }
   }
   session.pacer.Ran(ran, due);
-  PresentScreen(s.platform.screen);
   ++session.browserFrames;
   if (reason != StopReason::None) {
-    EndRun(s);
+    EndRun(reason);
     return EM_FALSE;
   }
   return EM_TRUE;
 }
 
-// The pace is the browser's business: EndFrame never waits here.
-void ApplyOptions(const Options& options, Platform& platform) {
-  platform.displayRequest = DisplayKind::Window;
-  platform.seedGiven = options.seedGiven;
-  platform.seed = options.seed;
-  platform.frameLimit = options.frames;
-  platform.script = options.keys;
-  platform.pace = 0;
-}
-
+// The canvas is the display; the pace is the browser's business, so the
+// frame loop itself never waits here.
 void StartRun() {
-  session.state = std::make_unique<State>();
-  State& s = *session.state;
-  ApplyOptions(session.options, s.platform);
-  session.keyLog.Clear();
-  s.platform.observer = &session.keyLog;
-  std::string displayWhy;
-  Startup(s, displayWhy);
-  if (!s.platform.screen.open) {
-    Complain("display did not open: " + displayWhy);
+  RunSettings settings = SettingsFrom(session.options);
+  settings.display = DisplayKind::Web;
+  settings.pace = 0;
+  settings.observer = &session.keyLog;
+  session.run = std::make_unique<Run>();
+  int status = 0;
+  if (!session.run->Begin(std::move(settings), status) ||
+      !session.run->state().platform.screen.open) {
     return;
   }
   session.running = true;
@@ -205,22 +177,22 @@ EMSCRIPTEN_KEEPALIVE double particles_frame_limit() {
 }
 
 EMSCRIPTEN_KEEPALIVE double particles_frame() {
-  return session.state ? static_cast<double>(session.state->frameCount) : 0;
+  return session.run ? static_cast<double>(session.run->state().frameCount) : 0;
 }
 
 // The four effect switches: snow 1, fireworks 2, fountains 4, swirl 8.
 EMSCRIPTEN_KEEPALIVE int particles_switches() {
-  if (!session.state) {
+  if (!session.run) {
     return 0;
   }
-  const State& s = *session.state;
+  const State& s = session.run->state();
   return (s.snowOn ? 1 : 0) | (s.fireworksOn ? 2 : 0) | (s.fountainsOn ? 4 : 0) |
          (s.swirlOn ? 8 : 0);
 }
 
 // The seed used, given or taken from the time of day.
 EMSCRIPTEN_KEEPALIVE uint32_t particles_seed() {
-  return session.state ? session.state->platform.seed : 0;
+  return session.run ? session.run->state().seed : 0;
 }
 
 // The keys read so far as a --keys list, or null when there were too many.
@@ -233,9 +205,7 @@ EMSCRIPTEN_KEEPALIVE const char* particles_keys_read() {
     if (!session.shared.empty()) {
       session.shared += ',';
     }
-    session.shared += std::to_string(key.frame);
-    session.shared += ':';
-    AppendKeyName(key.code, session.shared);
+    AppendKeyItem(session.shared, key);
   }
   return session.shared.c_str();
 }
@@ -244,12 +214,12 @@ EMSCRIPTEN_KEEPALIVE const char* particles_keys_read() {
 // page chose, keeping the address's frame limit but not its keys, or a
 // replay of the last run, its seed and every key it read at its frame.
 EMSCRIPTEN_KEEPALIVE int particles_new_run(uint32_t seed, int replay) {
-  if (session.running || !session.state || (replay != 0 && !session.keyLog.complete())) {
+  if (session.running || !session.run || (replay != 0 && !session.keyLog.complete())) {
     return 0;
   }
   Options& options = session.options;
   if (replay != 0) {
-    options.seed = session.state->platform.seed;
+    options.seed = session.run->state().seed;
     options.keys = session.keyLog.keys();
   } else {
     options.seed = seed;

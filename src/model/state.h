@@ -1,10 +1,14 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "model/flake.h"
 #include "model/one_based.h"
 #include "model/particle.h"
+#include "platform/display.h"
 #include "platform/platform.h"
+#include "platform/run_settings.h"
 
 inline constexpr int16_t kRocketCount = 10;
 inline constexpr int16_t kFountainDropCount = 80;
@@ -14,7 +18,18 @@ inline constexpr int16_t kBurstDirections = 20;
 // The whole program-wide state. Everything starts at zero, as the program
 // expects before its first start-up step; a test builds a fresh one.
 struct State {
-  Platform platform;
+  Platform platform;  // the services
+  RunSettings run;    // what the run is asked to do
+
+  // The run around the frame loop: the seed it uses, its display and what
+  // that reported, how far the scripted keys went, when the next paced
+  // frame is due, and the signal that ended it, if one did.
+  uint32_t seed;
+  std::unique_ptr<DisplayDevice> device;
+  DeviceEvents deviceEvents;
+  size_t scriptNext;
+  uint64_t nextFrameDue;
+  int stopSignal;
 
   // The loop index every counted loop runs, and through which the snow,
   // fountain and swirl steps learn which element they work on.

@@ -5,8 +5,9 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 
-// Which device shows the screen.
-enum class DisplayKind { Auto, Headless, Window, Terminal };
+// Which device shows the screen. `Web` is the page's canvas, the one
+// display of the web build.
+enum class DisplayKind { Auto, Headless, Window, Terminal, Web };
 
 // How the window and the terminal show the screen, as the command line
 // asks. The headless display takes none of it.
@@ -43,7 +44,22 @@ class DisplayDevice {
   virtual void Update(const Screen& screen, KeyBuffer& keys, DeviceEvents& events) = 0;
 };
 
-// Each factory opens its device, or returns null with `why` set.
+// Each factory opens its device, or returns null with `why` set. Each is
+// defined in its display's folder; a build links the displays it has
+// (display_choice.cpp says which).
 std::unique_ptr<DisplayDevice> OpenHeadlessDisplay(std::string& why);
 std::unique_ptr<DisplayDevice> OpenWindowDisplay(const DisplaySettings& settings, std::string& why);
 std::unique_ptr<DisplayDevice> OpenTerminalDisplay(const DisplaySettings& settings, std::string& why);
+std::unique_ptr<DisplayDevice> OpenWebDisplay(std::string& why);
+
+// The display a run asks for, through its factory. `Auto` takes the window
+// where there is a graphical session, else the terminal, and says why
+// neither opened when both fail.
+std::unique_ptr<DisplayDevice> OpenDisplay(DisplayKind kind, const DisplaySettings& settings,
+                                           std::string& why);
+
+// DISPLAY or WAYLAND_DISPLAY names a session a window can open on; where
+// neither does, this says so.
+bool GraphicalSessionPresent();
+inline constexpr char kNoGraphicalSession[] =
+    "no graphical session (DISPLAY and WAYLAND_DISPLAY are unset)";

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 #include <initializer_list>
 
 namespace {
@@ -63,4 +64,14 @@ void DieBySignal(int number) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(number);
   _exit(128 + number);  // not reached: the default action of each ends the process
+}
+
+void SleepUnlessStopped(uint64_t dueNanoseconds) {
+  timespec until{static_cast<time_t>(dueNanoseconds / 1000000000u),
+                 static_cast<long>(dueNanoseconds % 1000000000u)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+    if (PendingStopSignal() != 0) {
+      return;
+    }
+  }
 }

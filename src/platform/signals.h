@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 // Ctrl-C, Ctrl-\, SIGTERM and SIGHUP end the run at the end of the current
 // frame: the handler only notes the signal, and the frame loop looks at
@@ -21,3 +22,7 @@ void RestoreStopSignals();
 // that the caller (a shell, a script's loop) sees the program was stopped
 // by it. SIGQUIT dumps no core: the run ended cleanly.
 [[noreturn]] void DieBySignal(int number);
+
+// Sleeps until `dueNanoseconds` on the monotonic clock (MonotonicNanoseconds),
+// or less when a stop signal comes first.
+void SleepUnlessStopped(uint64_t dueNanoseconds);

@@ -16,11 +16,11 @@ constexpr int32_t kMostFrames = 4;
 
 void RunBriefly(const Options& options) {
   auto s = std::make_unique<State>();
-  s->platform.displayRequest = DisplayKind::Headless;
-  s->platform.seedGiven = true;
-  s->platform.seed = options.seed;
-  s->platform.script = options.keys;
-  s->platform.frameLimit =
+  s->run.display = DisplayKind::Headless;
+  s->run.seedGiven = true;
+  s->run.seed = options.seed;
+  s->run.script = options.keys;
+  s->run.frameLimit =
       options.frames > 0 && options.frames < kMostFrames ? options.frames : kMostFrames;
   std::string why;
   Startup(*s, why);

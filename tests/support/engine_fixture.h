@@ -12,9 +12,9 @@ struct Engine {
   std::vector<PixelWrite> writes;
 
   explicit Engine(uint32_t seed = 1) {
-    s.platform.displayRequest = DisplayKind::Headless;
-    s.platform.seedGiven = true;
-    s.platform.seed = seed;
+    s.run.display = DisplayKind::Headless;
+    s.run.seedGiven = true;
+    s.run.seed = seed;
     std::string why;
     Startup(s, why);
     s.platform.screen.trace = &writes;

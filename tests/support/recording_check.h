@@ -56,8 +56,8 @@ inline int ExpectRecordingMatches(const std::string& path, uint32_t seed, int32_
   }
   Engine e(seed);
   e.s.platform.screen.trace = nullptr;
-  e.s.platform.script = keys;
-  e.s.platform.frameLimit = frames;
+  e.s.run.script = keys;
+  e.s.run.frameLimit = frames;
   StopReason reason = StopReason::None;
   auto shown = std::make_unique<Screen>();  // the screen of the last picture
   auto unchanged = [&] {

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/output/png_file.h"
+#include "platform/palette.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/key_names.h"
 #include "platform/output/output_file.h"
 
 namespace {
@@ -12,18 +13,6 @@ namespace {
 constexpr size_t kMaxListLength = 100000;
 // Far more than the longest saved run: kMaxKeys keys of 20-digit frames.
 constexpr long kMaxRunFile = 64L << 20;
-
-void AppendKey(std::string& line, const ScriptedKey& key) {
-  line += std::to_string(key.frame);
-  line += ':';
-  uint8_t c = key.code;
-  if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-    line += static_cast<char>(key.code);
-  } else {
-    line += '#';
-    line += std::to_string(key.code);
-  }
-}
 
 }  // namespace
 
@@ -37,7 +26,7 @@ std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey
     } else {
       line += ',';
     }
-    AppendKey(line, keys[i]);
+    AppendKeyItem(line, keys[i]);
   }
   line += '\n';
   return line;

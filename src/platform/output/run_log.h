@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/run_settings.h"
 
 // The keys a run read, saved at its end as one line of options that
 // replays it exactly: "--seed S --frames N --keys LIST".
@@ -35,8 +35,8 @@ class RunLog {
 
 // The line itself, ending in a newline. The key list is cut into several
 // --keys options when long, since Linux refuses any single argument over
-// 128 KiB; keys that are not letters or digits are written #N, so the line
-// survives the shell's word splitting and globbing in `$(cat FILE)`.
+// 128 KiB; keys are spelt by AppendKeyName (letters, digits, Esc, #N), so
+// the line survives the shell's word splitting and globbing in `$(cat FILE)`.
 std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey>& keys);
 
 // Reads a saved run's file back (for --replay), whatever its length: the

@@ -59,7 +59,7 @@ class CellWriter {
     worstCell_ = prefix_.size() + longest + 32 + kWidestBlankGap + 4;
   }
 
-  bool HasRoom(const TerminalOutput& out) const {
+  bool HasRoom(const TerminalWriter& out) const {
     return out.Size() + worstCell_ <= std::min(kPaintBytes, out.Capacity());
   }
 
@@ -74,7 +74,7 @@ class CellWriter {
 
   // Puts the cell `code` at (row, col); `blanksBefore` cells just left of
   // it are known to be blank on the terminal.
-  void Put(int row, int col, uint16_t code, int blanksBefore, TerminalOutput& out) {
+  void Put(int row, int col, uint16_t code, int blanksBefore, TerminalWriter& out) {
     if (riskyCorner_ && row == terminalRows_ - 1 && col == terminalCols_ - 1) {
       return;
     }
@@ -106,7 +106,7 @@ class CellWriter {
   bool CanAddress() const { return cup_ != nullptr; }
 
  private:
-  void MoveTo(int row, int col, int blanksBefore, TerminalOutput& out) {
+  void MoveTo(int row, int col, int blanksBefore, TerminalWriter& out) {
     if (row == cursorRow_ && col == cursorCol_) {
       return;
     }
@@ -150,7 +150,7 @@ class CellPainter final : public TerminalPainter {
 
   size_t LargestPaint() const override { return kPaintBytes; }
 
-  void Paint(const Screen& screen, TerminalOutput& out) override {
+  void Paint(const Screen& screen, TerminalWriter& out) override {
     grid_.Scan(screen);
     writer_.Begin(rows_, cols_);
     for (int i = 0; i < grid_.Rows(); ++i) {
@@ -164,7 +164,7 @@ class CellPainter final : public TerminalPainter {
 
  private:
   // False when the paint's room ran out before the row's end.
-  bool PaintRow(int row, TerminalOutput& out) {
+  bool PaintRow(int row, TerminalWriter& out) {
     const uint16_t* codes = grid_.Codes(row);
     uint16_t* shown = &shown_[static_cast<size_t>(row) * static_cast<size_t>(grid_.Cols())];
     int blanks = 0;  // blank cells on the terminal just left of `col`

@@ -14,7 +14,7 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
-#include "platform/output/png_file.h"
+#include "platform/palette.h"
 #include "platform/terminal/painter.h"
 #include "platform/terminal/picture_place.h"
 #include "platform/terminal/picture_scaler.h"
@@ -31,7 +31,7 @@ constexpr int kCompression = 1;
 size_t Base64Length(size_t bytes) { return (bytes + 2) / 3 * 4; }
 
 // Encodes `length` bytes (a multiple of 3 unless it is the end).
-void AppendBase64(const uint8_t* data, size_t length, TerminalOutput& out) {
+void AppendBase64(const uint8_t* data, size_t length, TerminalWriter& out) {
   static constexpr char kDigits[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   char quad[4];
@@ -75,7 +75,7 @@ class KittyPainter final : public TerminalPainter {
     return 4096 + text + (text / kChunk + 1) * 16;
   }
 
-  void Paint(const Screen& screen, TerminalOutput& out) override {
+  void Paint(const Screen& screen, TerminalWriter& out) override {
     if (!everything_ && !RowsDiffer(screen, *shown_, 0, kScreenHeight - 1)) {
       return;
     }
@@ -116,7 +116,7 @@ class KittyPainter final : public TerminalPainter {
   // The image is 1, and so is its one placement: sending it again
   // replaces both. The cursor stays put (C=1) and the terminal answers
   // nothing (q=2).
-  void Send(size_t packed, TerminalOutput& out) {
+  void Send(size_t packed, TerminalWriter& out) {
     out.AppendMove(cup_, place_.row, place_.col);
     char header[128];
     int length = std::snprintf(header, sizeof header,

@@ -23,7 +23,7 @@ class TerminalPainter {
 
   // Adds to `out` what changed on the screen since the last paint. What
   // does not fit waits for the next paint.
-  virtual void Paint(const Screen& screen, TerminalOutput& out) = 0;
+  virtual void Paint(const Screen& screen, TerminalWriter& out) = 0;
 
   // The most one paint writes at the present size.
   virtual size_t LargestPaint() const = 0;

@@ -13,7 +13,7 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
-#include "platform/output/png_file.h"
+#include "platform/palette.h"
 #include "platform/terminal/painter.h"
 #include "platform/terminal/picture_place.h"
 #include "platform/terminal/picture_scaler.h"
@@ -23,7 +23,7 @@ namespace {
 
 // libsixel hands its output here, for the output of the paint at hand.
 extern "C" int AppendSixel(char* data, int size, void* context) {
-  (*static_cast<TerminalOutput**>(context))->Append(data, static_cast<size_t>(size));
+  (*static_cast<TerminalWriter**>(context))->Append(data, static_cast<size_t>(size));
   return 0;
 }
 
@@ -136,7 +136,7 @@ class SixelPainter final : public TerminalPainter {
     return 4096 + bands * 17 * (static_cast<size_t>(place_.width) + 16);
   }
 
-  void Paint(const Screen& screen, TerminalOutput& out) override {
+  void Paint(const Screen& screen, TerminalWriter& out) override {
     int cellRows = (place_.height + cellHeight_ - 1) / cellHeight_;
     int first = -1, last = -1;
     for (int row = 0; row < cellRows; ++row) {
@@ -170,7 +170,7 @@ class SixelPainter final : public TerminalPainter {
     return (std::min((cellRow + 1) * cellHeight_, place_.height) - 1) / place_.scale;
   }
 
-  void Encode(TerminalOutput& out, int cellRow, int top, int bottom) {
+  void Encode(TerminalWriter& out, int cellRow, int top, int bottom) {
     target_ = &out;
     out.AppendMove(cup_, place_.row + cellRow, place_.col);
     arena_.EmptyTo(kept_);
@@ -190,7 +190,7 @@ class SixelPainter final : public TerminalPainter {
   sixel_allocator_t* allocator_ = nullptr;
   sixel_dither_t* dither_ = nullptr;
   sixel_output_t* output_ = nullptr;
-  TerminalOutput* target_ = nullptr;
+  TerminalWriter* target_ = nullptr;
   PicturePlace place_;
   int cellHeight_ = 1;
   std::vector<uint8_t> pixels_;   // the picture, one colour index a pixel

@@ -291,7 +291,7 @@ class TerminalDisplay final : public DisplayDevice {
   std::unique_ptr<TerminalPainter> cells_;
   std::unique_ptr<TerminalPainter> picture_;  // null where pictures are not drawn
   TerminalPainter* active_ = nullptr;         // the picture where it fits, else the cells
-  TerminalOutput out_;
+  TerminalWriter out_;
   TerminalKeys keys_;
   bool hasAlternateScreen_ = true;
   int rows_ = 0, cols_ = 0;

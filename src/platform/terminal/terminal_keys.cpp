@@ -3,6 +3,8 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
+#include "platform/pc_keys.h"
+
 namespace {
 
 constexpr int kEscape = 27;
@@ -17,14 +19,15 @@ constexpr int kLongestString = 256;
 unsigned char FunctionKeyScanCode(int number) {
   // xterm numbers F13-F24 as Shift+F1-F12, F25-F36 Ctrl, F37-F48
   // Ctrl+Shift (no PC code), F49-F60 Alt.
-  constexpr unsigned char kFirst[5] = {59, 84, 94, 0, 104};
-  constexpr unsigned char kEleventh[5] = {133, 135, 137, 0, 139};
+  constexpr PcModifier kGroups[5] = {PcModifier::None, PcModifier::Shift, PcModifier::Ctrl,
+                                     PcModifier::None, PcModifier::Alt};
   int group = (number - 1) / 12;
   int key = (number - 1) % 12;
-  if (group > 4 || kFirst[group] == 0) {
+  if (group > 4 || group == 3) {
     return 0;
   }
-  return static_cast<unsigned char>(key < 10 ? kFirst[group] + key : kEleventh[group] + key - 10);
+  auto functionKey = static_cast<PcExtended>(static_cast<int>(PcExtended::F1) + key);
+  return PcScanCode(functionKey, kGroups[group]);
 }
 
 // CSI and SS3 sequences curses did not know: the rest of one is skipped.
@@ -53,16 +56,21 @@ void SkipString() {
 }  // namespace
 
 unsigned char ScanCode(int key) {
+  // The keypad's corners and centre (A1 to C3) as a PC's keypad gives them.
   static constexpr struct {
     int key;
-    unsigned char scanCode;
-  } kKeys[] = {{KEY_UP, 72},   {KEY_DOWN, 80}, {KEY_LEFT, 75},  {KEY_RIGHT, 77},
-               {KEY_HOME, 71}, {KEY_END, 79},  {KEY_PPAGE, 73}, {KEY_NPAGE, 81},
-               {KEY_IC, 82},   {KEY_DC, 83},   {KEY_A1, 71},    {KEY_A3, 73},
-               {KEY_B2, 76},   {KEY_C1, 79},   {KEY_C3, 81},    {KEY_BTAB, 15}};
+    PcExtended pcKey;
+  } kKeys[] = {{KEY_UP, PcExtended::Up},       {KEY_DOWN, PcExtended::Down},
+               {KEY_LEFT, PcExtended::Left},   {KEY_RIGHT, PcExtended::Right},
+               {KEY_HOME, PcExtended::Home},   {KEY_END, PcExtended::End},
+               {KEY_PPAGE, PcExtended::PageUp}, {KEY_NPAGE, PcExtended::PageDown},
+               {KEY_IC, PcExtended::Insert},   {KEY_DC, PcExtended::Delete},
+               {KEY_A1, PcExtended::Home},     {KEY_A3, PcExtended::PageUp},
+               {KEY_B2, PcExtended::Centre},   {KEY_C1, PcExtended::End},
+               {KEY_C3, PcExtended::PageDown}, {KEY_BTAB, PcExtended::BackTab}};
   for (const auto& entry : kKeys) {
     if (entry.key == key) {
-      return entry.scanCode;
+      return PcScanCode(entry.pcKey);
     }
   }
   if (key >= KEY_F(1) && key <= KEY_F(60)) {

@@ -75,9 +75,9 @@ bool WriteWithin(const char* bytes, size_t length, int ms) {
   return true;
 }
 
-TerminalOutput::~TerminalOutput() { Stop(); }
+TerminalWriter::~TerminalWriter() { Stop(); }
 
-void TerminalOutput::Reserve(size_t capacity) {
+void TerminalWriter::Reserve(size_t capacity) {
   Discard();
   if (capacity > capacity_) {
     buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
@@ -85,7 +85,7 @@ void TerminalOutput::Reserve(size_t capacity) {
   }
 }
 
-bool TerminalOutput::Busy() {
+bool TerminalWriter::Busy() {
   if (sending_.load(std::memory_order_acquire)) {
     return true;
   }
@@ -94,7 +94,7 @@ bool TerminalOutput::Busy() {
   return false;
 }
 
-void TerminalOutput::Discard() {
+void TerminalWriter::Discard() {
   if (sending_.load(std::memory_order_acquire)) {
     std::unique_lock<std::mutex> lock(mutex_);
     drop_ = true;
@@ -106,7 +106,7 @@ void TerminalOutput::Discard() {
   overflowed_ = false;
 }
 
-void TerminalOutput::Append(const char* bytes, size_t length) {
+void TerminalWriter::Append(const char* bytes, size_t length) {
   if (length > Room()) {
     overflowed_ = true;
     return;
@@ -115,7 +115,7 @@ void TerminalOutput::Append(const char* bytes, size_t length) {
   end_ += length;
 }
 
-void TerminalOutput::AppendNumber(int value) {
+void TerminalWriter::AppendNumber(int value) {
   char digits[12];
   int length = 0;
   do {
@@ -126,7 +126,7 @@ void TerminalOutput::AppendNumber(int value) {
   Append(digits, static_cast<size_t>(length));
 }
 
-void TerminalOutput::AppendMove(const char* cup, int row, int col) {
+void TerminalWriter::AppendMove(const char* cup, int row, int col) {
   if (std::strcmp(cup, kAnsiCursorMove) == 0) {
     Append("\x1b[", 2);
     AppendNumber(row + 1);
@@ -139,7 +139,7 @@ void TerminalOutput::AppendMove(const char* cup, int row, int col) {
   Append(move, CopyWithoutPadding(tiparm(cup, row, col), move, sizeof move));
 }
 
-bool TerminalOutput::Send() {
+bool TerminalWriter::Send() {
   if (end_ == 0 || sending_.load()) {
     return !gone_.load();
   }
@@ -152,7 +152,7 @@ bool TerminalOutput::Send() {
   return !gone_.load();
 }
 
-void TerminalOutput::Open() {
+void TerminalWriter::Open() {
   if (writer_.joinable()) {
     return;
   }
@@ -170,7 +170,7 @@ void TerminalOutput::Open() {
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-bool TerminalOutput::Drain(int ms) {
+bool TerminalWriter::Drain(int ms) {
   std::unique_lock<std::mutex> lock(mutex_);
   bool written = done_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !sending_.load(); });
   lock.unlock();
@@ -178,7 +178,7 @@ bool TerminalOutput::Drain(int ms) {
   return written;
 }
 
-void TerminalOutput::Stop() {
+void TerminalWriter::Stop() {
   if (writer_.joinable()) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -196,7 +196,7 @@ void TerminalOutput::Stop() {
 
 // The writer: waits for a redraw and writes it as fast as the terminal
 // takes it, looking between writes whether it should stop.
-void TerminalOutput::Write() {
+void TerminalWriter::Write() {
   constexpr int kLookMs = 20;
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {

@@ -11,12 +11,12 @@
 // stopped terminal (Ctrl-S) never holds the frame loop, while a fast one
 // takes a whole picture at once, however little the kernel's terminal
 // buffer holds at a time. No new redraw starts until the last has gone.
-class TerminalOutput {
+class TerminalWriter {
  public:
-  TerminalOutput() = default;
-  ~TerminalOutput();
-  TerminalOutput(const TerminalOutput&) = delete;
-  TerminalOutput& operator=(const TerminalOutput&) = delete;
+  TerminalWriter() = default;
+  ~TerminalWriter();
+  TerminalWriter(const TerminalWriter&) = delete;
+  TerminalWriter& operator=(const TerminalWriter&) = delete;
 
   // Starts the writer (else the first Send does).
   void Open();

@@ -1,13 +1,15 @@
-// The page's canvas as this build's window. The picture goes to the
-// <canvas> the page hands the module; keys typed on the page (or its
-// buttons) come in as a PC keyboard delivers them.
+// The page's canvas, the web build's display. The picture goes to the
+// <canvas> the page hands the module, once a browser frame; keys typed on
+// the page (or its buttons) come in as a PC keyboard delivers them.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <array>
 #include <cstring>
 
 #include "platform/display.h"
-#include "platform/web/web_display.h"
+#include "platform/palette.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
@@ -16,13 +18,16 @@ constexpr uint32_t Rgba(uint32_t rgb) {
   return 0xFF000000u | (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu);
 }
 
-// The standard 16-colour palette, as the PNG snapshots have it.
-constexpr uint32_t kPalette[16] = {
-    Rgba(0x000000), Rgba(0x0000AA), Rgba(0x00AA00), Rgba(0x00AAAA),
-    Rgba(0xAA0000), Rgba(0xAA00AA), Rgba(0xAA5500), Rgba(0xAAAAAA),
-    Rgba(0x555555), Rgba(0x5555FF), Rgba(0x55FF55), Rgba(0x55FFFF),
-    Rgba(0xFF5555), Rgba(0xFF55FF), Rgba(0xFFFF55), Rgba(0xFFFFFF)};
+constexpr std::array<uint32_t, 16> RgbaPalette() {
+  std::array<uint32_t, 16> rgba{};
+  for (size_t i = 0; i < rgba.size(); ++i) {
+    rgba[i] = Rgba(kPaletteRgb[i]);
+  }
+  return rgba;
+}
+constexpr std::array<uint32_t, 16> kRgba = RgbaPalette();
 
+// The canvas's pixels, at one place in wasm memory for the whole page.
 uint32_t picture[kScreenHeight * kScreenWidth];
 
 // One ImageData over the picture in wasm memory, made once: memory never
@@ -38,34 +43,37 @@ EM_JS(void, JsShowPicture, (const uint32_t* pixels, int width, int height), {
 
 EM_JS(int, JsCanvasPresent, (), { return Module['canvas'] && Module['canvas'].getContext ? 1 : 0; });
 
-struct TypedKey {
-  bool extended;  // arrives as 0 and then `code`, the scan code
-  uint8_t code;
-};
-
-// The PC's codes for the keys without a character of their own.
+// The browser's names of the keys without a character of their own.
 struct NamedKey {
   const char* name;
-  TypedKey key;
+  PcKey key;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Escape", {false, 27}},   {"Enter", {false, 13}},    {"Backspace", {false, 8}},
-    {"ArrowUp", {true, 72}},   {"ArrowDown", {true, 80}}, {"ArrowLeft", {true, 75}},
-    {"ArrowRight", {true, 77}}, {"Home", {true, 71}},      {"End", {true, 79}},
-    {"PageUp", {true, 73}},    {"PageDown", {true, 81}},  {"Insert", {true, 82}},
-    {"Delete", {true, 83}},
+    {"Escape", {27, false}},
+    {"Enter", {13, false}},
+    {"Backspace", {8, false}},
+    {"ArrowUp", ExtendedPcKey(PcExtended::Up)},
+    {"ArrowDown", ExtendedPcKey(PcExtended::Down)},
+    {"ArrowLeft", ExtendedPcKey(PcExtended::Left)},
+    {"ArrowRight", ExtendedPcKey(PcExtended::Right)},
+    {"Home", ExtendedPcKey(PcExtended::Home)},
+    {"End", ExtendedPcKey(PcExtended::End)},
+    {"PageUp", ExtendedPcKey(PcExtended::PageUp)},
+    {"PageDown", ExtendedPcKey(PcExtended::PageDown)},
+    {"Insert", ExtendedPcKey(PcExtended::Insert)},
+    {"Delete", ExtendedPcKey(PcExtended::Delete)},
 };
 
 // Printable ASCII as itself, case kept. Tab, the function keys and
 // anything with Ctrl, Alt or Meta stay the browser's, so that moving
 // between the controls, reloading and the shortcuts go on working.
-bool KeyFromEvent(const EmscriptenKeyboardEvent& event, TypedKey& key) {
+bool KeyFromEvent(const EmscriptenKeyboardEvent& event, PcKey& key) {
   if (event.ctrlKey || event.altKey || event.metaKey) {
     return false;
   }
   const char* name = event.key;
   if (name[0] >= 0x20 && name[0] < 0x7F && name[1] == '\0') {
-    key = {false, static_cast<uint8_t>(name[0])};
+    key = {static_cast<uint8_t>(name[0]), false};
     return true;
   }
   for (const NamedKey& named : kNamedKeys) {
@@ -77,16 +85,35 @@ bool KeyFromEvent(const EmscriptenKeyboardEvent& event, TypedKey& key) {
   return false;
 }
 
+void ShowPicture(const Screen& screen) {
+  const uint8_t* indices = &screen.pixels[0][0];
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
+    picture[i] = kRgba[indices[i] & 0x0F];
+  }
+  JsShowPicture(picture, kScreenWidth, kScreenHeight);
+}
+
 class CanvasDisplay;
 CanvasDisplay* openCanvas = nullptr;
+uintptr_t canvasesOpened = 0;
 
+// Like the window's thread, the browser asks for a picture once a frame
+// it paints; the next Update answers with the screen as it is. The ask
+// comes before the frames of a browser frame run, since the canvas's
+// callback was asked for before the run's (the display opens first), so
+// each painted frame shows the screen of that browser frame.
 class CanvasDisplay final : public DisplayDevice {
  public:
-  CanvasDisplay() {
+  CanvasDisplay() : number_(++canvasesOpened) {
     openCanvas = this;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnKeyDown);
+    emscripten_request_animation_frame_loop(OnBrowserFrame, reinterpret_cast<void*>(number_));
   }
+  // The canvas keeps the last screen, shown whole.
   ~CanvasDisplay() override {
+    if (unshown_ != nullptr) {
+      ShowPicture(*unshown_);
+    }
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, nullptr);
     openCanvas = nullptr;
   }
@@ -94,13 +121,20 @@ class CanvasDisplay final : public DisplayDevice {
 
   // Keys typed since the last frame wait here, so that they enter the
   // buffer after the frame's scripted keys, as on the native displays.
-  void Type(TypedKey key) {
+  void Type(PcKey key) {
     if (typedCount_ < KeyBuffer::kCapacity) {
       typed_[typedCount_++] = key;
     }
   }
 
-  void Update(const Screen&, KeyBuffer& keys, DeviceEvents&) override {
+  void Update(const Screen& screen, KeyBuffer& keys, DeviceEvents&) override {
+    if (pictureWanted_) {
+      ShowPicture(screen);
+      pictureWanted_ = false;
+      unshown_ = nullptr;
+    } else {
+      unshown_ = &screen;
+    }
     for (size_t i = 0; i < typedCount_; ++i) {
       // A key that does not fit is lost, as on a PC.
       if (typed_[i].extended) {
@@ -113,8 +147,17 @@ class CanvasDisplay final : public DisplayDevice {
   }
 
  private:
+  // Ends with the display that asked for it: a later display asks anew.
+  static EM_BOOL OnBrowserFrame(double, void* number) {
+    if (openCanvas == nullptr || openCanvas->number_ != reinterpret_cast<uintptr_t>(number)) {
+      return EM_FALSE;
+    }
+    openCanvas->pictureWanted_ = true;
+    return EM_TRUE;
+  }
+
   static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* user) {
-    TypedKey key{};
+    PcKey key{};
     if (!KeyFromEvent(*event, key)) {
       return EM_FALSE;
     }
@@ -122,28 +165,23 @@ class CanvasDisplay final : public DisplayDevice {
     return EM_TRUE;  // taken: no scrolling on space or the arrows
   }
 
-  TypedKey typed_[KeyBuffer::kCapacity] = {};
+  uintptr_t number_;
+  bool pictureWanted_ = false;
+  const Screen* unshown_ = nullptr;  // updated since the last picture shown
+  PcKey typed_[KeyBuffer::kCapacity] = {};
   size_t typedCount_ = 0;
 };
 
 }  // namespace
 
-void PresentScreen(const Screen& screen) {
-  const uint8_t* indices = &screen.pixels[0][0];
-  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
-    picture[i] = kPalette[indices[i] & 0x0F];
-  }
-  JsShowPicture(picture, kScreenWidth, kScreenHeight);
-}
-
 // The page's buttons type their key exactly as the keyboard would.
 extern "C" EMSCRIPTEN_KEEPALIVE void particles_type_key(int code) {
   if (openCanvas != nullptr) {
-    openCanvas->Type({false, static_cast<uint8_t>(code)});
+    openCanvas->Type({static_cast<uint8_t>(code), false});
   }
 }
 
-std::unique_ptr<DisplayDevice> OpenWindowDisplay(const DisplaySettings& /*settings*/, std::string& why) {
+std::unique_ptr<DisplayDevice> OpenWebDisplay(std::string& why) {
   if (!JsCanvasPresent()) {
     why = "the page has no canvas";
     return nullptr;
@@ -153,9 +191,4 @@ std::unique_ptr<DisplayDevice> OpenWindowDisplay(const DisplaySettings& /*settin
     return nullptr;
   }
   return std::make_unique<CanvasDisplay>();
-}
-
-std::unique_ptr<DisplayDevice> OpenTerminalDisplay(const DisplaySettings& /*settings*/, std::string& why) {
-  why = "a web page has no terminal";
-  return nullptr;
 }

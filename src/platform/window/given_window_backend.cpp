@@ -2,16 +2,16 @@
 
 #include <cstring>
 
-bool GivenSession::Open(std::string& why) {
+bool GivenWindowBackend::Open(std::string& why) {
   if (!window_.Open(settings_.windowId, settings_.rootWindow, why)) {
     return false;
   }
   std::memcpy(last_.get(), link_.picture, sizeof link_.picture);
-  Draw(true);
+  Draw(Area::Whole);
   return true;
 }
 
-void GivenSession::Refresh() {
+void GivenWindowBackend::Refresh() {
   bool fresh = link_.pictureReady.load(std::memory_order_acquire);
   if (fresh) {
     std::memcpy(last_.get(), link_.picture, sizeof link_.picture);
@@ -19,11 +19,11 @@ void GivenSession::Refresh() {
     link_.asks.fetch_or(WindowLink::kWantPicture, std::memory_order_release);
   }
   if (window_.NeedsDrawing() || fresh) {
-    Draw(window_.NeedsDrawing());
+    Draw(window_.NeedsDrawing() ? Area::Whole : Area::Picture);
   }
 }
 
-void GivenSession::Draw(bool whole) {
+void GivenWindowBackend::Draw(Area area) {
   int width = window_.Width();
   int height = window_.Height();
   if (width != placedWidth_ || height != placedHeight_) {
@@ -34,7 +34,7 @@ void GivenSession::Draw(bool whole) {
   }
   using Picture = const uint8_t(&)[kScreenHeight][kScreenWidth];
   scaler_.Draw(reinterpret_cast<Picture>(*last_.get()), window_.Pixels(), width);
-  if (whole) {
+  if (area == Area::Whole) {
     window_.Show(0, 0, width, height);  // the margins were cleared to black
   } else {
     window_.Show(place_.x, place_.y, place_.width, place_.height);

@@ -4,38 +4,41 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/window/window_backend.h"
 #include "platform/window/xlib_given_window.h"
 #include "platform/window/window_link.h"
 #include "platform/window/window_picture.h"
 
-// The window's thread's side of a given window (see GivenWindow): the
+// The window's thread's side of a given window (see XlibGivenWindow): the
 // latest picture, scaled to the window's size as it changes. It takes no
 // keys; the window's owner ends the run with a signal.
-class GivenSession {
+class GivenWindowBackend final : public WindowBackend {
  public:
-  GivenSession(WindowLink& link, const DisplaySettings& settings)
+  GivenWindowBackend(WindowLink& link, const DisplaySettings& settings)
       : link_(link), settings_(settings) {}
 
-  bool Open(std::string& why);
-  void Close() {}
+  bool Open(std::string& why) override;
+  void Close() override {}
 
   // Takes the server's events, waiting for them at most `milliseconds`.
-  void WaitForEvents(int milliseconds) { window_.Wait(milliseconds); }
+  void WaitForEvents(int milliseconds) override { window_.Wait(milliseconds); }
 
   // Once a refresh: shows a new picture, or the last one again where the
   // window needs it.
-  void Refresh();
+  void Refresh() override;
 
-  uint64_t RefreshNanoseconds() const { return 1000000000u / 60; }
-  bool Lost() const { return window_.Gone(); }
-  const char* LostReason() const { return window_.GoneReason(); }
+  uint64_t RefreshNanoseconds() const override { return 1000000000u / 60; }
+  bool Lost() const override { return window_.Gone(); }
+  const char* LostReason() const override { return window_.GoneReason(); }
 
  private:
-  void Draw(bool whole);
+  // Shows the whole window (margins too) or only the picture's place.
+  enum class Area { Whole, Picture };
+  void Draw(Area area);
 
   WindowLink& link_;
   DisplaySettings settings_;
-  GivenWindow window_;
+  XlibGivenWindow window_;
   PictureScaler scaler_;
   int placedWidth_ = -1;  // the size the scaler was made for
   int placedHeight_ = -1;

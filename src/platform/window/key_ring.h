@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/window/sdl_keys.h"
+#include "platform/pc_keys.h"
 
 // Keys on their way from the window's thread to the frame loop: one thread
 // pushes, the other takes, with no lock. When the program falls behind

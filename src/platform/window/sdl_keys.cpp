@@ -2,25 +2,24 @@
 
 namespace {
 
-// An extended key's scan code alone and with Shift, Ctrl or Alt held, as
-// the PC BIOS reports them. Alt wins over Ctrl, Ctrl over Shift.
+// The extended keys SDL names, with their PC keys.
 struct ExtendedKey {
   SDL_Keycode sym;
-  uint8_t plain, shift, ctrl, alt;
+  PcExtended key;
 };
 
 constexpr ExtendedKey kExtendedKeys[] = {
-    {SDLK_F1, 59, 84, 94, 104},      {SDLK_F2, 60, 85, 95, 105},
-    {SDLK_F3, 61, 86, 96, 106},      {SDLK_F4, 62, 87, 97, 107},
-    {SDLK_F5, 63, 88, 98, 108},      {SDLK_F6, 64, 89, 99, 109},
-    {SDLK_F7, 65, 90, 100, 110},     {SDLK_F8, 66, 91, 101, 111},
-    {SDLK_F9, 67, 92, 102, 112},     {SDLK_F10, 68, 93, 103, 113},
-    {SDLK_F11, 133, 135, 137, 139},  {SDLK_F12, 134, 136, 138, 140},
-    {SDLK_HOME, 71, 71, 119, 151},   {SDLK_UP, 72, 72, 141, 152},
-    {SDLK_PAGEUP, 73, 73, 132, 153}, {SDLK_LEFT, 75, 75, 115, 155},
-    {SDLK_RIGHT, 77, 77, 116, 157},  {SDLK_END, 79, 79, 117, 159},
-    {SDLK_DOWN, 80, 80, 145, 160},   {SDLK_PAGEDOWN, 81, 81, 118, 161},
-    {SDLK_INSERT, 82, 82, 146, 162}, {SDLK_DELETE, 83, 83, 147, 163},
+    {SDLK_F1, PcExtended::F1},         {SDLK_F2, PcExtended::F2},
+    {SDLK_F3, PcExtended::F3},         {SDLK_F4, PcExtended::F4},
+    {SDLK_F5, PcExtended::F5},         {SDLK_F6, PcExtended::F6},
+    {SDLK_F7, PcExtended::F7},         {SDLK_F8, PcExtended::F8},
+    {SDLK_F9, PcExtended::F9},         {SDLK_F10, PcExtended::F10},
+    {SDLK_F11, PcExtended::F11},       {SDLK_F12, PcExtended::F12},
+    {SDLK_HOME, PcExtended::Home},     {SDLK_UP, PcExtended::Up},
+    {SDLK_PAGEUP, PcExtended::PageUp}, {SDLK_LEFT, PcExtended::Left},
+    {SDLK_RIGHT, PcExtended::Right},   {SDLK_END, PcExtended::End},
+    {SDLK_DOWN, PcExtended::Down},     {SDLK_PAGEDOWN, PcExtended::PageDown},
+    {SDLK_INSERT, PcExtended::Insert}, {SDLK_DELETE, PcExtended::Delete},
 };
 
 // With Num Lock off the keypad's digits are the editing and arrow keys
@@ -33,7 +32,6 @@ constexpr SDL_Keycode kKeypadMeaning[][2] = {
 };
 
 constexpr uint8_t kTab = 9;
-constexpr uint8_t kBackTabScanCode = 15;
 
 SDL_Keycode KeypadMeaning(SDL_Keycode sym, uint16_t mod) {
   if ((mod & KMOD_NUM) != 0) {
@@ -50,11 +48,11 @@ SDL_Keycode KeypadMeaning(SDL_Keycode sym, uint16_t mod) {
 bool Extended(SDL_Keycode sym, uint16_t mod, PcKey& key) {
   for (const ExtendedKey& entry : kExtendedKeys) {
     if (entry.sym == sym) {
-      key.extended = true;
-      key.code = (mod & KMOD_ALT)     ? entry.alt
-                 : (mod & KMOD_CTRL)  ? entry.ctrl
-                 : (mod & KMOD_SHIFT) ? entry.shift
-                                      : entry.plain;
+      PcModifier modifier = (mod & KMOD_ALT)     ? PcModifier::Alt
+                            : (mod & KMOD_CTRL)  ? PcModifier::Ctrl
+                            : (mod & KMOD_SHIFT) ? PcModifier::Shift
+                                                 : PcModifier::None;
+      key = ExtendedPcKey(entry.key, modifier);
       return true;
     }
   }
@@ -77,7 +75,7 @@ bool Control(SDL_Keycode sym, uint16_t mod, PcKey& key) {
       return true;
     case SDLK_TAB:
       if ((mod & KMOD_SHIFT) != 0) {
-        key = {kBackTabScanCode, true};
+        key = ExtendedPcKey(PcExtended::BackTab);
       } else {
         key.code = kTab;
       }

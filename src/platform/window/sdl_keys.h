@@ -4,13 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// One key as a PC keyboard hands it to the program: a character code, or
-// an extended key, which reaches the program as 0 and then `code`.
-struct PcKey {
-  uint8_t code = 0;
-  bool extended = false;
-  bool operator==(const PcKey&) const = default;
-};
+#include "platform/pc_keys.h"
+
 
 // The key a key press gives, for the keys that type no text: Esc, Enter,
 // Backspace, Tab, Ctrl+letter, and the extended keys (arrows, function and

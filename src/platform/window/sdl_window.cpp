@@ -43,10 +43,13 @@ bool ChooseVideoDrivers() {
   if (Set("SDL_VIDEODRIVER")) {
     return true;
   }
+  if (!GraphicalSessionPresent()) {
+    return false;
+  }
   bool x11 = Set("DISPLAY");
   bool wayland = Set("WAYLAND_DISPLAY");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
-  return x11 || wayland;
+  return true;
 }
 
 int RefreshHz(SDL_Window* window) {
@@ -77,15 +80,15 @@ void KeepGraphicsDriversLoaded() {
 
 }  // namespace
 
-bool WindowSession::Fail(std::string& why, const char* what) {
+bool SdlWindow::Fail(std::string& why, const char* what) {
   EndWindowOpeningGuard();
   why = std::string("cannot open the window: ") + what + ": " + SDL_GetError();
   return false;
 }
 
-bool WindowSession::Open(std::string& why) {
+bool SdlWindow::Open(std::string& why) {
   if (!ChooseVideoDrivers()) {
-    why = "cannot open the window: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset)";
+    why = std::string("cannot open the window: ") + kNoGraphicalSession;
     return false;
   }
   WatchXConnection();
@@ -143,7 +146,7 @@ bool WindowSession::Open(std::string& why) {
   return true;
 }
 
-void WindowSession::WaitForEvents(int milliseconds) {
+void SdlWindow::WaitForEvents(int milliseconds) {
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, milliseconds) == 1) {
     do {
@@ -153,13 +156,13 @@ void WindowSession::WaitForEvents(int milliseconds) {
   }
 }
 
-bool WindowSession::Lost() const { return XConnectionLost() || XWindowFailed(); }
+bool SdlWindow::Lost() const { return XConnectionLost() || XWindowFailed(); }
 
-const char* WindowSession::LostReason() const {
+const char* SdlWindow::LostReason() const {
   return XConnectionLost() ? kXConnectionLostReason : XWindowFailureReason();
 }
 
-void WindowSession::Close() {
+void SdlWindow::Close() {
   NoteWindowClosing();
   if (texture_ != nullptr) {
     SDL_DestroyTexture(texture_);
@@ -180,7 +183,7 @@ void WindowSession::Close() {
   StopWatchingXConnection();
 }
 
-void WindowSession::Handle(const SDL_Event& event) {
+void SdlWindow::Handle(const SDL_Event& event) {
   if (settings_.screensaver) {
     HandleAsScreensaver(event);
     return;
@@ -214,7 +217,7 @@ void WindowSession::Handle(const SDL_Event& event) {
 // The user is back: a key, a click or a real move of the pointer ends the
 // run, the key unread. A pointer that only trembles, or the motion the
 // window's own appearing makes, does not.
-void WindowSession::HandleAsScreensaver(const SDL_Event& event) {
+void SdlWindow::HandleAsScreensaver(const SDL_Event& event) {
   bool wakes = event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN ||
                event.type == SDL_MOUSEWHEEL || event.type == SDL_QUIT ||
                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
@@ -232,7 +235,7 @@ void WindowSession::HandleAsScreensaver(const SDL_Event& event) {
   }
 }
 
-void WindowSession::HandleKeyPress(const SDL_KeyboardEvent& press) {
+void SdlWindow::HandleKeyPress(const SDL_KeyboardEvent& press) {
   if (IsFullScreenChord(press.keysym)) {
     if (press.repeat == 0) {
       ToggleFullScreen();
@@ -245,15 +248,15 @@ void WindowSession::HandleKeyPress(const SDL_KeyboardEvent& press) {
   }
 }
 
-void WindowSession::Deliver(PcKey key) {
+void SdlWindow::Deliver(PcKey key) {
   link_.keys.Push(key);
   link_.asks.fetch_or(WindowLink::kKeys, std::memory_order_release);
 }
 
-void WindowSession::ToggleFullScreen() { SetFullScreen(!fullScreen_); }
+void SdlWindow::ToggleFullScreen() { SetFullScreen(!fullScreen_); }
 
 // Full screen, the pointer would only be in the way of the picture.
-void WindowSession::SetFullScreen(bool full) {
+void SdlWindow::SetFullScreen(bool full) {
   if (WindowManagerPresent(window_)) {
     SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   } else {
@@ -268,7 +271,7 @@ void WindowSession::SetFullScreen(bool full) {
 // kiosk, a bare X session) nothing would answer the request, so the
 // window itself covers the screen, without a border, and goes back to
 // where it was.
-void WindowSession::CoverScreen(bool cover) {
+void SdlWindow::CoverScreen(bool cover) {
   if (cover) {
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
@@ -285,7 +288,7 @@ void WindowSession::CoverScreen(bool cover) {
   }
 }
 
-void WindowSession::Refresh() {
+void SdlWindow::Refresh() {
   if (link_.pictureReady.load(std::memory_order_acquire)) {
     void* pixels = nullptr;
     int pitch = 0;
@@ -302,7 +305,7 @@ void WindowSession::Refresh() {
   }
 }
 
-void WindowSession::Draw() {
+void SdlWindow::Draw() {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);

@@ -5,20 +5,21 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/window/window_backend.h"
 #include "platform/window/window_link.h"
 
 // The SDL side of the window, on the window's thread only: the window,
 // its renderer and the streaming texture the picture is expanded into.
-class WindowSession {
+class SdlWindow final : public WindowBackend {
  public:
-  WindowSession(WindowLink& link, const DisplaySettings& settings)
+  SdlWindow(WindowLink& link, const DisplaySettings& settings)
       : link_(link), settings_(settings) {}
 
   // Starts SDL's video and opens the window; false with `why` set.
-  bool Open(std::string& why);
+  bool Open(std::string& why) override;
 
   // Closes the window and stops SDL. Never after the connection is lost.
-  void Close();
+  void Close() override;
 
   // A window event, key or text: keys go to the link, the window's own
   // chord and redraws are handled here.
@@ -26,18 +27,18 @@ class WindowSession {
 
   // Once a refresh: shows the picture the loop left, if there is a new
   // one or the window needs drawing again, and asks for the next.
-  void Refresh();
+  void Refresh() override;
 
   // Takes the window's events as they come, waiting for the first at most
   // `milliseconds`.
-  void WaitForEvents(int milliseconds);
+  void WaitForEvents(int milliseconds) override;
 
   // The time between two refreshes of the window's monitor.
-  uint64_t RefreshNanoseconds() const { return refreshNanoseconds_; }
+  uint64_t RefreshNanoseconds() const override { return refreshNanoseconds_; }
 
   // The connection or the window went away; nothing more may go to SDL.
-  bool Lost() const;
-  const char* LostReason() const;
+  bool Lost() const override;
+  const char* LostReason() const override;
 
  private:
   bool Fail(std::string& why, const char* what);

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/output/png_file.h"
+#include "platform/palette.h"
 
 PictureRect PlacePicture(int areaWidth, int areaHeight) {
   int scale = std::min(areaWidth / kScreenWidth, areaHeight / kScreenHeight);

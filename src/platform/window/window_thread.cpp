@@ -22,41 +22,39 @@ void Report(WindowLink& link, Status status) {
 
 // Events are taken as they come; in between, the thread sleeps until the
 // next refresh, when it shows the latest picture.
-template <typename Session>
-void RunWindow(WindowLink& link, Session& session) {
-  uint64_t period = session.RefreshNanoseconds();
+void RunWindow(WindowLink& link, WindowBackend& backend) {
+  uint64_t period = backend.RefreshNanoseconds();
   uint64_t due = MonotonicNanoseconds();
-  while (!link.stop.load(std::memory_order_acquire) && !session.Lost()) {
+  while (!link.stop.load(std::memory_order_acquire) && !backend.Lost()) {
     uint64_t now = MonotonicNanoseconds();
     if (now >= due) {
-      session.Refresh();
+      backend.Refresh();
       // After a stall, start afresh from now rather than catch up.
       due = now - due >= period ? now + period : due + period;
       continue;
     }
-    session.WaitForEvents(static_cast<int>((due - now + 999999) / 1000000));
+    backend.WaitForEvents(static_cast<int>((due - now + 999999) / 1000000));
   }
 }
 
-template <typename Session>
-void RunSession(WindowLink& link, Session& session) {
+void RunBackend(WindowLink& link, WindowBackend& backend) {
   std::string why;
-  bool opened = session.Open(why);
+  bool opened = backend.Open(why);
   if (opened) {
     Report(link, Status::kOpen);
-    RunWindow(link, session);
+    RunWindow(link, backend);
   }
-  if (session.Lost()) {
+  if (backend.Lost()) {
     // Nothing more may go to the dead connection, not even the closing.
     ReleaseLostXConnection();
     // A window that is not there says so from the opening already.
-    if (opened || session.LostReason() == kXConnectionLostReason) {
-      why = std::string("cannot open the window: ") + session.LostReason();
+    if (opened || backend.LostReason() == kXConnectionLostReason) {
+      why = std::string("cannot open the window: ") + backend.LostReason();
     }
-    link.lostReason = session.LostReason();
+    link.lostReason = backend.LostReason();
     link.asks.fetch_or(WindowLink::kLost, std::memory_order_release);
   } else {
-    session.Close();
+    backend.Close();
   }
   if (!opened) {
     link.why = why;
@@ -69,11 +67,11 @@ void RunSession(WindowLink& link, Session& session) {
 void WindowMain(std::shared_ptr<WindowLink> shared, DisplaySettings settings) {
   WindowLink& link = *shared;
   if (settings.windowId != 0 || settings.rootWindow) {
-    GivenSession session(link, settings);
-    RunSession(link, session);
+    GivenWindowBackend given(link, settings);
+    RunBackend(link, given);
   } else {
-    WindowSession session(link, settings);
-    RunSession(link, session);
+    SdlWindow own(link, settings);
+    RunBackend(link, own);
   }
 }
 

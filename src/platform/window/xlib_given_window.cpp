@@ -40,7 +40,7 @@ void OnIoErrorExit(Display*, void*) {}
 
 }  // namespace
 
-struct GivenWindow::Connection {
+struct XlibGivenWindow::Connection {
   Display* display = nullptr;
   Window window = 0;
   GC gc = nullptr;
@@ -52,9 +52,9 @@ struct GivenWindow::Connection {
   unsigned depth = 0;
 };
 
-GivenWindow::GivenWindow() : x_(new Connection) {}
+XlibGivenWindow::XlibGivenWindow() : x_(new Connection) {}
 
-GivenWindow::~GivenWindow() {
+XlibGivenWindow::~XlibGivenWindow() {
   if (x_->image != nullptr) {
     x_->image->data = nullptr;  // the pixels are the vector's
     XDestroyImage(x_->image);
@@ -79,7 +79,7 @@ GivenWindow::~GivenWindow() {
   delete x_;
 }
 
-bool GivenWindow::Open(unsigned long id, bool root, std::string& why) {
+bool XlibGivenWindow::Open(unsigned long id, bool root, std::string& why) {
   faults.destroyed = false;
   faults.lost = false;
   faults.previousError = XSetErrorHandler(OnError);
@@ -123,7 +123,7 @@ bool GivenWindow::Open(unsigned long id, bool root, std::string& why) {
   return true;
 }
 
-void GivenWindow::Resize(int width, int height) {
+void XlibGivenWindow::Resize(int width, int height) {
   width_ = width;
   height_ = height;
   pixels_.assign(static_cast<size_t>(width) * height, 0);
@@ -139,7 +139,7 @@ void GivenWindow::Resize(int width, int height) {
   needsDrawing_ = true;
 }
 
-void GivenWindow::Wait(int milliseconds) {
+void XlibGivenWindow::Wait(int milliseconds) {
   if (Gone()) {
     return;
   }
@@ -161,7 +161,7 @@ void GivenWindow::Wait(int milliseconds) {
   }
 }
 
-void GivenWindow::Show(int x, int y, int width, int height) {
+void XlibGivenWindow::Show(int x, int y, int width, int height) {
   if (Gone() || width <= 0 || height <= 0) {
     return;
   }
@@ -173,12 +173,12 @@ void GivenWindow::Show(int x, int y, int width, int height) {
   needsDrawing_ = false;
 }
 
-bool GivenWindow::Gone() const {
+bool XlibGivenWindow::Gone() const {
   return faults.destroyed.load(std::memory_order_acquire) ||
          faults.lost.load(std::memory_order_acquire);
 }
 
-const char* GivenWindow::GoneReason() const {
+const char* XlibGivenWindow::GoneReason() const {
   return faults.lost.load(std::memory_order_acquire) ? kXConnectionLostReason
                                                      : kGivenWindowDestroyedReason;
 }

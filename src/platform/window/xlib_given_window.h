@@ -8,12 +8,12 @@
 // connection of its own with plain Xlib, and only drawn on: no keys or
 // pointer are asked of it (its owner has them), and it is never mapped,
 // moved, resized or decorated. Used on the window's thread only.
-class GivenWindow {
+class XlibGivenWindow {
  public:
-  GivenWindow();
-  ~GivenWindow();
-  GivenWindow(const GivenWindow&) = delete;
-  GivenWindow& operator=(const GivenWindow&) = delete;
+  XlibGivenWindow();
+  ~XlibGivenWindow();
+  XlibGivenWindow(const XlibGivenWindow&) = delete;
+  XlibGivenWindow& operator=(const XlibGivenWindow&) = delete;
 
   // Connects to the X server of DISPLAY and takes the window (the root
   // window when `root`); false with `why` set.
