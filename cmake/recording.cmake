@@ -4,6 +4,7 @@ find_package(GIF REQUIRED)
 list(APPEND DEVICE_SOURCES
   src/platform/output/gif_lzw.cpp
   src/platform/output/gif_frame_encoder.cpp
+  src/platform/output/gif_stream.cpp
   src/platform/output/gif_recorder.cpp
   src/platform/output/progress.cpp
   src/platform/output/run_log.cpp

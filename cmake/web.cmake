@@ -37,6 +37,8 @@ target_link_options(particles_web PRIVATE
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString
 )
 
+include(${PROJECT_SOURCE_DIR}/cmake/web_gif.cmake)
+
 # The page's icons are the native program's own picture, drawn by it.
 set(PARTICLES_NATIVE "" CACHE FILEPATH "The native program, which draws the page's icons")
 if(NOT PARTICLES_NATIVE)
@@ -44,7 +46,8 @@ if(NOT PARTICLES_NATIVE)
 endif()
 find_program(PARTICLES_NODE NAMES node nodejs REQUIRED)
 
-set(WEB_PAGE_NAMES index.html page.js address.js fit.js wake.js page.css manifest.webmanifest)
+set(WEB_PAGE_NAMES index.html page.js address.js fit.js wake.js save-gif.js gif-worker.js page.css
+  manifest.webmanifest)
 set(WEB_ICON_SIZES 192 512)
 set(WEB_PAGE_FILES ${WEB_PAGE_NAMES})
 list(TRANSFORM WEB_PAGE_FILES PREPEND ${PROJECT_SOURCE_DIR}/web/)
@@ -62,16 +65,19 @@ endforeach()
 
 # Everything the page loads; the service worker keeps them all, under a
 # version made from their contents.
-set(WEB_CACHED ${WEB_PAGE_NAMES} particles.js particles.wasm icon-192.png icon-512.png)
+set(WEB_CACHED ${WEB_PAGE_NAMES} particles.js particles.wasm particles-gif.js particles-gif.wasm
+  icon-192.png icon-512.png)
 add_custom_target(web_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PARTICLES_WEB_DIST}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_PAGE_FILES} ${WEB_ICONS}
           $<TARGET_FILE:particles_web>
           $<TARGET_FILE_DIR:particles_web>/particles.wasm
+          $<TARGET_FILE:particles_gif>
+          $<TARGET_FILE_DIR:particles_gif>/particles-gif.wasm
           ${PARTICLES_WEB_DIST}
   COMMAND ${PARTICLES_NODE} ${PROJECT_SOURCE_DIR}/web/make-worker.mjs ${PARTICLES_WEB_DIST}
           ${PROJECT_SOURCE_DIR}/web/worker.js ${WEB_CACHED}
-  DEPENDS particles_web ${WEB_PAGE_FILES} ${WEB_ICONS} ${PROJECT_SOURCE_DIR}/web/worker.js
+  DEPENDS particles_web particles_gif ${WEB_PAGE_FILES} ${WEB_ICONS} ${PROJECT_SOURCE_DIR}/web/worker.js
           ${PROJECT_SOURCE_DIR}/web/make-worker.mjs
   COMMENT "Assembling the page in ${PARTICLES_WEB_DIST}"
   VERBATIM)

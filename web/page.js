@@ -1,8 +1,9 @@
 // The page around the program: builds its arguments from the address,
 // fits the canvas, wires the buttons and shows what the program prints.
-import {addressComplaint, argumentsFromQuery, shareQuery} from './address.js';
+import {addressComplaint, argumentsFromQuery, currentRun, runAddress, shareAddress} from './address.js';
 import {fitCanvas, hidePointerWhenIdle, toggleFullScreen} from './fit.js';
 import {keepAwake} from './wake.js';
+import {saveGif, wireSaveGif} from './save-gif.js';
 
 const canvas = document.getElementById('screen');
 const stage = document.getElementById('stage');
@@ -18,6 +19,17 @@ const shareMessage = document.getElementById('share-message');
 const shareLink = document.getElementById('share-link');
 
 const fit = () => fitCanvas(stage, canvas, report);
+// Set once the run could not start: the controls then have nothing to act on.
+let failed = false;
+
+// Every control that acts on a run; full screen still shows the page.
+function disableRunControls() {
+  failed = true;
+  for (const control of document.querySelectorAll('#controls button, #controls select')) {
+    if (control.id !== 'full-screen') control.disabled = true;
+  }
+  shareBox.hidden = true;
+}
 
 function showError(text) {
   errorBox.hidden = false;
@@ -27,6 +39,7 @@ function showError(text) {
 // A wrong address gets a link to a run with none of its parameters.
 function showAddressError(text) {
   showError(text);
+  disableRunControls();
   plainRun.href = location.pathname;
   plainRun.hidden = false;
 }
@@ -62,6 +75,10 @@ function pageKeys(event) {
   } else if (event.key === 'Escape' && document.fullscreenElement) {
     take();
     toggleFullScreen(stage);
+  } else if (event.key === 'g' && !event.altKey && !event.ctrlKey && !event.metaKey) {
+    // The program reads no 'g': the page's own key, never logged as the run's.
+    take();
+    if (!event.repeat && window.particles && !failed) saveGif(window.particles);
   } else if ((event.key === 'Enter' || event.key === ' ') &&
              event.target.closest && event.target.closest('button, select, a')) {
     event.stopPropagation();
@@ -98,12 +115,13 @@ function watch(program) {
 // The link goes to the clipboard where the browser allows it; where it
 // does not, the link shows selected, ready to copy by hand.
 async function share(program) {
-  const query = shareQuery(program);
-  if (query === null) {
+  if (failed) return;
+  const address = shareAddress(program);
+  if (address === null) {
     showError('this run has read too many keys to share as a link');
     return;
   }
-  shareLink.href = `${location.origin}${location.pathname}?${query}`;
+  shareLink.href = `${location.origin}${location.pathname}${address}`;
   shareLink.textContent = shareLink.href;
   shareMessage.textContent = 'Copying the link…';
   shareBox.hidden = false;
@@ -120,12 +138,17 @@ function randomSeed() {
   return crypto.getRandomValues(new Uint32Array(1))[0];
 }
 
+// The address names the run that starts, so that a reload or a bookmark
+// gets it again: a replay, the run that ended; a new run, its seed.
 function startAgain(program, replay) {
   shareBox.hidden = true;
+  const ended = replay ? currentRun(program) : null;
   if (!program._particles_new_run(randomSeed(), replay ? 1 : 0)) {
     showError(replay ? 'this run read too many keys to replay' : 'the run could not start');
     return;
   }
+  const address = replay ? runAddress(ended) : shareAddress(program);
+  if (address !== null) history.replaceState(null, '', `${location.pathname}${address}`);
   consoleText.textContent = '';
   showReport(false);
   keepAwake(true);
@@ -145,6 +168,7 @@ function wire(program) {
   });
   document.getElementById('new-run').addEventListener('click', () => startAgain(program, false));
   document.getElementById('replay').addEventListener('click', () => startAgain(program, true));
+  wireSaveGif(program);
   watch(program);
   if (program._particles_running()) keepAwake(true);
 }
@@ -163,7 +187,7 @@ function main() {
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }
 
-  const query = argumentsFromQuery(location.search);
+  const query = argumentsFromQuery(location.search, location.hash);
   if (query.error) {
     showAddressError(query.error);
     return;
@@ -181,6 +205,7 @@ function main() {
         showAddressError(complaint);
       } else {
         showError(line);
+        if (starting) disableRunControls();
       }
     },
     onRuntimeInitialized() {

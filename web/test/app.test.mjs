@@ -12,7 +12,8 @@ import {PNG} from 'pngjs';
 import {workerSource} from '../make-worker.mjs';
 import {startServer} from '../serve.mjs';
 import {
-  browserAndServer, canvasPixels, distFolder, firstDifference, nativeScreen, openPage, programReady, runEnded,
+  browserAndServer, canvasPixels, distFolder, firstDifference, nativeGif, nativeScreen, openPage,
+  programReady, runEnded, savedGif,
 } from './harness.mjs';
 
 const kWorkerSource = new URL('../worker.js', import.meta.url);
@@ -64,6 +65,10 @@ describe('the page as an app', () => {
     assert.deepEqual(fromNetwork, [], 'every file from the service worker');
     assert.equal(firstDifference(await canvasPixels(page),
                                  await nativeScreen(['--seed', '2024', '--frames', '1500'])), null);
+    // Save GIF too: its worker and its module come from the service worker.
+    const saved = await savedGif(page, () => page.click('#save-gif'));
+    assert.ok(saved.bytes.equals(await nativeGif(['--seed', '2024', '--frames', '1500'])));
+    assert.deepEqual(fromNetwork, [], 'every file from the service worker');
     assert.deepEqual(problems, []);
     await page.close();
   });

@@ -186,3 +186,45 @@ export function keyList(items) {
 export async function text(page, selector) {
   return page.locator(selector).textContent();
 }
+
+// The native program's options for the run a share link names: its query
+// and its fragment (where a long run keeps its keys); fps=0 is no --fps.
+export function nativeOptionsForLink(href) {
+  const link = new URL(href);
+  const options = [];
+  const fragment = link.hash.replace(/^#/, '');
+  for (const [name, value] of [...link.searchParams, ...new URLSearchParams(fragment)]) {
+    if (name === 'fps' && value === '0') continue;
+    options.push(`--${name}`, value);
+  }
+  return options;
+}
+
+// The GIF the native program records for a headless run with these options.
+export async function nativeGif(options) {
+  const folder = mkdtempSync(join(tmpdir(), 'particles-web-gif-'));
+  try {
+    const gif = join(folder, 'run.gif');
+    await run(nativeBinary(), ['--display', 'headless', ...options, '--record', gif],
+              {maxBuffer: 1 << 20});
+    return readFileSync(gif);
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+// The share link of the page's run, as the Share button shows it.
+export async function shareLink(page) {
+  await page.click('#share');
+  await page.waitForSelector('#share-box', {state: 'visible'});
+  const href = await page.$eval('#share-link', (a) => a.href);
+  await page.click('#share-close');
+  return href;
+}
+
+// Saves the run as a GIF by `act` (a click or the key) and returns the
+// downloaded file and its name.
+export async function savedGif(page, act, timeout = 120000) {
+  const [download] = await Promise.all([page.waitForEvent('download', {timeout}), act()]);
+  return {name: download.suggestedFilename(), bytes: readFileSync(await download.path())};
+}

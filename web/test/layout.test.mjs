@@ -16,10 +16,11 @@ const kPhone = devices['Pixel 5'];
 
 // The size the picture should show at in a space of this many CSS pixels:
 // the largest whole number of device pixels per screen pixel when that is
-// 2 or more, else the largest 4:3 size that fits.
+// 2 or more or at least 90% of the largest 4:3 size that fits, else that.
 function expectedSize(width, height, ratio) {
   const fits = Math.min(width * ratio / 640, height * ratio / 480);
-  const scale = (fits >= 2 ? Math.floor(fits) : fits) / ratio;
+  const whole = Math.floor(fits);
+  const scale = (whole >= 2 || (whole >= 1 && whole >= 0.9 * fits) ? whole : fits) / ratio;
   return [640 * scale, 480 * scale];
 }
 
@@ -90,26 +91,48 @@ describe('the picture on the page', () => {
     await page.close();
   });
 
-  // The box that ends a run sits beside or below the picture, never on it;
-  // the share box opens over the stage without moving the picture.
-  for (const [name, context] of [['in a 1280 x 900 window', {viewport: {width: 1280, height: 900}}],
-                                 ['in a 1920 x 1080 window', {viewport: {width: 1920, height: 1080}}],
-                                 ['on a phone', kPhone]]) {
-    test(`${name} the end-of-run box leaves the picture whole`, async () => {
-      const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=2024&frames=1500&fps=0`,
+  // The box that ends a run sits beside or below the picture where there
+  // is room for it, else over its foot; the picture neither moves nor
+  // shrinks for it. The share box opens over the stage, moving nothing.
+  for (const [name, context, room] of [
+    ['in a 1280 x 900 window', {viewport: {width: 1280, height: 900}}, false],
+    ['in a 1920 x 1080 window', {viewport: {width: 1920, height: 1080}}, true],
+    ['on a phone', kPhone, true]]) {
+    test(`${name} the end-of-run box moves nothing${room ? ' and leaves the picture whole' : ''}`, async () => {
+      const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=2024&frames=1500&fps=60`,
                                               {context});
+      await programReady(page);
+      const running = await assertFits(page, name);
       await runEnded(page);
       await page.waitForSelector('#report', {state: 'visible'});
       const ended = await layout(page);
-      assert.ok(!overlaps(ended.canvas, ended.report), JSON.stringify(ended));
-      assert.ok(ended.report.right <= ended.window[0] && ended.report.bottom <= ended.window[1],
-                'the box within the window');
+      assert.deepEqual(ended.canvas, running, 'the picture stays where it was');
+      if (room) assert.ok(!overlaps(ended.canvas, ended.report), JSON.stringify(ended));
+      assert.ok(ended.report.left >= 0 && ended.report.top >= 0 &&
+                ended.report.right <= ended.window[0] && ended.report.bottom <= ended.window[1],
+                `the box within the window: ${JSON.stringify(ended.report)}`);
       assert.ok(ended.scrollWidth <= ended.clientWidth, 'no horizontal scroll');
       assert.equal(firstDifference(await canvasPixels(page),
                                    await nativeScreen(['--seed', '2024', '--frames', '1500'])), null);
       await page.click('#share');
       await page.waitForSelector('#share-box', {state: 'visible'});
       assert.deepEqual((await layout(page)).canvas, ended.canvas, 'the share box moves nothing');
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+  }
+
+  // Where a whole number of device pixels a screen pixel is at least 90%
+  // of the width, a phone shows that; else the width of the screen.
+  for (const [name, context, wanted] of [
+    ['a phone of 360 CSS px at 1.9 device pixels each', {...kPhone, viewport: {width: 360, height: 740},
+                                                         deviceScaleFactor: 1.9}, 640 / 1.9],
+    ['a Pixel 5, 393 CSS px at 2.75', kPhone, 393]]) {
+    test(`${name} shows the picture ${wanted.toFixed(1)} CSS px wide`, async () => {
+      const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=7`, {context});
+      await programReady(page);
+      const canvas = await assertFits(page, name);
+      assert.ok(Math.abs(canvas.width - wanted) <= 1 / 32, `${canvas.width} for ${wanted}`);
       assert.deepEqual(problems, []);
       await page.close();
     });

@@ -135,7 +135,11 @@ describe('the web page', () => {
   const kBadAddresses = [
     ['?seed=abc', /^the address's seed= is wrong: expected a whole number from 0 .*, got 'abc'$/],
     ['?frames=0', /^the address's frames= is wrong: expected a whole number from 1 .*, got '0'$/],
-    ['?fps=-5', /^the address's fps= is wrong: expected a whole number from 1 .*, got '-5'$/],
+    ['?fps=-5', /^the address's fps= is wrong: expected 0 \(no pace\) or a whole number .*, got '-5'$/],
+    ['?fps=abc', /^the address's fps= is wrong: expected 0 \(no pace\) or a whole number .*, got 'abc'$/],
+    ['?fps=0x10', /^the address's fps= is wrong: expected 0 \(no pace\) or a whole number .*, got '0x10'$/],
+    ['?seed=1&keys=%00', /^the address's keys= is wrong: it holds the control character %00, got '\\u0000'$/],
+    ['?seed=1&frames=9#keys=5', /^the address's keys= is wrong: bad item '5': expected FRAME:KEY/],
     ['?seed=1&keys=5', /^the address's keys= is wrong: bad item '5': expected FRAME:KEY/],
     ['?colour=3', /^the address's colour= is not one the page takes: it takes seed=, fps=, frames=, keys=$/],
   ];
@@ -147,6 +151,14 @@ describe('the web page', () => {
       assert.match(said, message);
       assert.doesNotMatch(said, /--/, 'no command-line spelling');
       assert.equal(await page.evaluate(() => window.particles?._particles_running() ?? 0), 0);
+      // Nothing to act on: no pace of its own in the list, the run's
+      // controls disabled, and no link to share.
+      assert.deepEqual(await page.$$eval('#pace option', (options) => options.map((o) => o.value)),
+                       ['0', '10', '30', '60', '120', '240', '1000']);
+      await page.waitForFunction(() => [...document.querySelectorAll(
+          '#controls button:not(#full-screen), #controls select')].every((c) => c.disabled));
+      await page.keyboard.press('g');
+      assert.ok(await page.isHidden('#share-box') && await page.isHidden('#gif-box'));
       // The way out: a plain run, which starts.
       await page.click('#plain-run');
       await page.waitForURL((url) => url.search === '');
@@ -157,6 +169,46 @@ describe('the web page', () => {
       await page.close();
     });
   }
+
+  // New run and Replay put the run that starts into the address, which a
+  // reload then starts again.
+  test('after New run and Replay the address names the run', async () => {
+    const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=5&frames=300&fps=0&keys=20:f`);
+    await runEnded(page);
+    await page.click('#new-run');
+    await programReady(page);
+    const seed = await page.evaluate(() => particles._particles_seed() >>> 0);
+    assert.notEqual(seed, 5);
+    assert.equal(new URL(page.url()).search, `?seed=${seed}&frames=300&fps=0`);
+    await runEnded(page);
+    const ended = await page.evaluate(() => particles._particles_frame());
+    await page.click('#replay');
+    assert.equal(new URL(page.url()).search, `?seed=${seed}&frames=300&fps=0`);
+    await page.reload();
+    await runEnded(page);
+    assert.equal(await page.evaluate(() => particles._particles_seed() >>> 0), seed);
+    assert.equal(await page.evaluate(() => particles._particles_frame()), ended);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  // A long run's link keeps its keys in the fragment, which no server sees;
+  // the link replays the run as a short one does.
+  test('a long run shares its keys in the fragment and replays from it', async () => {
+    const keys = Array.from({length: 400}, (_, i) => `${i + 1}:${'sfua'[i % 4]}`).join(',');
+    const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=6&frames=500&fps=0&keys=${keys}`);
+    await runEnded(page);
+    await page.click('#share');
+    const link = new URL(await page.$eval('#share-link', (a) => a.href));
+    assert.equal(link.search, '?seed=6&frames=500&fps=0');
+    assert.equal(link.hash, `#keys=${keys}`);
+    const replay = await openPage(suite.browser, link.href);
+    await runEnded(replay.page);
+    assert.equal(firstDifference(await canvasPixels(replay.page), await canvasPixels(page)), null);
+    assert.deepEqual([...problems, ...replay.problems], []);
+    await replay.page.close();
+    await page.close();
+  });
 
   // With the page's clock under the test's control: frames follow the pace
   // by elapsed time, and a long gap (a hidden tab) is not made up.

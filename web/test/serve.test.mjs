@@ -1,8 +1,11 @@
 // The page's server as the README starts it: a bad request gets a 400 and
-// the server goes on serving; nothing outside its folder ever comes out.
+// the server goes on serving; nothing outside its folder ever comes out,
+// nor anything but a regular file; the longest share link is taken; and it
+// says in one line why it cannot start.
 import assert from 'node:assert/strict';
-import {spawn} from 'node:child_process';
-import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {execFileSync, spawn} from 'node:child_process';
+import {mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync} from 'node:fs';
+import {createServer} from 'node:net';
 import {connect} from 'node:net';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
@@ -18,9 +21,16 @@ const kSecret = 'beside the served folder';
 async function request(port, line) {
   const socket = connect(port, '127.0.0.1');
   await once(socket, 'connect');
-  socket.end(Buffer.from(`${line}\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n`, 'latin1'));
+  // Written, not ended: a server may drop a request whose sender has gone.
+  socket.write(Buffer.from(`${line}\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n`, 'latin1'));
   const chunks = [];
-  for await (const chunk of socket) chunks.push(chunk);
+  try {
+    for await (const chunk of socket) chunks.push(chunk);
+  } catch (error) {
+    // A server refusing a request before reading all of it answers, then
+    // resets the connection under the rest.
+    if (error.code !== 'ECONNRESET' || chunks.length === 0) throw error;
+  }
   const text = Buffer.concat(chunks).toString('latin1');
   return {status: Number(/^HTTP\/1\.1 (\d{3})/.exec(text)?.[1]), text};
 }
@@ -58,7 +68,7 @@ describe('the page server', () => {
     ['an escaped NUL', 'GET /index.html%00.png HTTP/1.1', 400],
     ['a raw NUL', 'GET /index.html\0 HTTP/1.1', 400],
     ['a very long path', `GET /${kLong} HTTP/1.1`, 400],
-    ['a path past the header limit', `GET /${kLong.repeat(4)} HTTP/1.1`, 431],
+    ['a request line past the longest share link', `GET /?keys=${'1:a,'.repeat(140000)} HTTP/1.1`, 431],
     ['no leading slash', 'GET index.html HTTP/1.1', 400],
     ['an address of another host', 'GET http://127.0.0.1/../secret.txt HTTP/1.1', 400],
     ['a method other than GET and HEAD', 'DELETE /index.html HTTP/1.1', 405],
@@ -77,5 +87,89 @@ describe('the page server', () => {
     assert.match(await good.text(), /<title>page<\/title>/);
     const missing = await fetch(`http://127.0.0.1:${port}/nothing.js`);
     assert.equal(missing.status, 404);
+  });
+});
+
+describe('the page server and what is not a regular file of its folder', () => {
+  let folder;
+  let server;
+  let port;
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), 'particles-serve-'));
+    mkdirSync(join(folder, 'page'));
+    writeFileSync(join(folder, 'page', 'index.html'), '<!doctype html><title>page</title>');
+    writeFileSync(join(folder, 'secret.txt'), kSecret);
+    symlinkSync(join(folder, 'secret.txt'), join(folder, 'page', 'out.txt'));
+    symlinkSync('/dev/zero', join(folder, 'page', 'zero.js'));
+    symlinkSync('index.html', join(folder, 'page', 'inside.html'));
+    execFileSync('mkfifo', [join(folder, 'page', 'fifo.js')]);
+    server = spawn(process.execPath, [kServer, '--port', '0', join(folder, 'page')],
+                   {stdio: ['ignore', 'pipe', 'inherit']});
+    const [line] = await once(server.stdout, 'data');
+    port = Number(/:(\d+)\/$/m.exec(line.toString())[1]);
+  });
+  after(() => {
+    server?.kill();
+    rmSync(folder, {recursive: true, force: true});
+  });
+
+  test('a link out, a link to /dev/zero and a FIFO are not found; the server goes on', async () => {
+    for (const name of ['out.txt', 'zero.js', 'fifo.js', 'fifo.js', 'fifo.js', 'fifo.js', 'fifo.js']) {
+      const {status, text} = await request(port, `GET /${name} HTTP/1.1`);
+      assert.equal(status, 404, `${name}: ${text}`);
+      assert.ok(!text.includes(kSecret), `${name}: nothing from outside the folder`);
+    }
+    const inside = await fetch(`http://127.0.0.1:${port}/inside.html`);
+    assert.equal(inside.status, 200, 'a link within the folder is served');
+    assert.match(await inside.text(), /<title>page<\/title>/);
+  });
+
+  // 10,000 keys, each at the largest frame and with the longest name.
+  test('takes the longest link the page shares in its query', async () => {
+    const keys = Array(10000).fill('9223372036854775807:%23255').join(',');
+    const {status} = await request(port, `GET /?seed=4294967295&keys=${keys}&frames=9223372036854775807&fps=1000000 HTTP/1.1`);
+    assert.equal(status, 200);
+  });
+});
+
+// The server started as the README says, with what stops it from starting.
+async function startFails(args) {
+  const child = spawn(process.execPath, [kServer, ...args], {stdio: ['ignore', 'pipe', 'pipe']});
+  let errors = '';
+  child.stderr.on('data', (chunk) => { errors += chunk; });
+  const [status] = await once(child, 'exit');
+  return {status, errors};
+}
+
+describe('the page server cannot start', () => {
+  let folder;
+  let busy;
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), 'particles-serve-'));
+    writeFileSync(join(folder, 'file.txt'), 'a file');
+    busy = createServer();
+    busy.listen(0, '127.0.0.1');
+    await once(busy, 'listening');
+  });
+  after(() => {
+    busy?.close();
+    rmSync(folder, {recursive: true, force: true});
+  });
+
+  const cases = () => [
+    ['a port that is not a number', ['--port', 'abc', folder], 2, /^serve\.mjs: --port: expected a port number from 0 to 65535, got 'abc'$/],
+    ['a port past 65535', ['--port', '70000', folder], 2, /^serve\.mjs: --port: expected a port number .*, got '70000'$/],
+    ['no port after --port', ['--port'], 2, /^serve\.mjs: --port: expected a port number .*, got ''$/],
+    ['a busy port', ['--port', String(busy.address().port), folder], 1, /^serve\.mjs: port \d+ is in use$/],
+    ['a folder that does not exist', ['--port', '0', join(folder, 'none')], 1, /^serve\.mjs: no such folder: .*none$/],
+    ['a file for the folder', ['--port', '0', join(folder, 'file.txt')], 1, /^serve\.mjs: not a folder: .*file\.txt$/],
+  ];
+  test('a bad or busy port and a missing folder: one clear line and a non-zero status', async () => {
+    for (const [what, args, wanted, line] of cases()) {
+      const {status, errors} = await startFails(args);
+      assert.equal(status, wanted, what);
+      assert.equal(errors.split('\n').filter(Boolean).length, 1, `${what}: one line, not ${errors}`);
+      assert.match(errors.trim(), line, what);
+    }
   });
 });

@@ -1,0 +1,69 @@
+#include "entry/gif_export.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "driver/program.h"
+#include "entry/run.h"
+
+namespace {
+
+// The replay's one observer: the stream's pictures, and the progress.
+class ExportObserver final : public FrameObserver {
+ public:
+  ExportObserver(GifStream& stream, GifExportProgress progress, void* user)
+      : stream_(stream), progress_(progress), user_(user) {}
+  void KeyRead(int64_t, uint8_t) override {}
+  void FrameEnded(int64_t frame, const Screen& screen) override {
+    stream_.FrameEnded(frame, screen);
+    if (progress_ != nullptr && frame % kGifExportProgressFrames == 0) {
+      progress_(frame, user_);
+    }
+  }
+
+ private:
+  GifStream& stream_;
+  GifExportProgress progress_;
+  void* user_;
+};
+
+}  // namespace
+
+bool ExportGif(const Options& options, GifSink& sink, GifExportProgress progress, void* user,
+               int64_t& frames, std::string& error) {
+  frames = 0;
+  bool escapes = std::any_of(options.keys.begin(), options.keys.end(),
+                             [](const ScriptedKey& key) { return key.code == 27; });
+  if (options.frames == 0 && !escapes) {
+    error = "a run without an end cannot be saved";
+    return false;
+  }
+  auto state = std::make_unique<State>();
+  State& s = *state;
+  // The pace is the recording's: the replay itself runs unpaced.
+  s.run = SettingsFrom(options);
+  s.run.display = DisplayKind::Headless;
+  s.run.pace = 0;
+  GifStream stream;
+  ExportObserver observer(stream, progress, user);
+  s.run.observer = &observer;
+  std::string displayWhy;
+  Startup(s, displayWhy);
+  if (!s.platform.screen.open) {
+    error = "display did not open: " + displayWhy;
+    return false;
+  }
+  if (!stream.Begin(sink, options.recordEvery, options.fps)) {
+    error = stream.Failure();
+    return false;
+  }
+  while (StepFrame(s) == StopReason::None && !stream.Failed()) {
+  }
+  frames = s.frameCount;
+  bool ended = stream.End(s.platform.screen, s.frameCount);
+  CloseDisplay(s);
+  if (!ended) {
+    error = stream.Failure();
+  }
+  return ended;
+}
