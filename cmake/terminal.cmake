@@ -5,7 +5,8 @@ pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
 pkg_check_modules(SIXEL REQUIRED IMPORTED_TARGET libsixel)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 foreach(part abilities cell_grid cell_painter kitty_painter picture_place sixel_painter
-             terminal_display terminal_keys terminal_modes terminal_writer terminfo)
+             screen_bytes sequence_skipper terminal_display terminal_keys terminal_modes terminal_writer
+             terminfo)
   list(APPEND DEVICE_SOURCES src/platform/terminal/${part}.cpp)
 endforeach()
 list(APPEND DEVICE_LIBRARIES PkgConfig::NCURSESW PkgConfig::SIXEL PkgConfig::ZLIB)

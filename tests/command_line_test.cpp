@@ -62,6 +62,7 @@ TEST(CommandLine, BadArgumentsGetOneLineAndStatusTwo) {
       {"--seed", "1\n2"},   {"--bad\noption"},    {"--keys", "1:\x01\n"},
       {"--frames", "9223372036854775808"},        {"--replay", "/nonexistent/run.txt"},
       {"--replay", "/dev/null", "--replay", "/dev/null"},
+      {"--record", "run.png"},    {"--dump", "--seed", "7"}, {"-hx"},
   };
   for (const auto& args : cases) {
     Outcome run = RunProgram(args);
@@ -76,7 +77,7 @@ TEST(CommandLine, BadArgumentsGetOneLineAndStatusTwo) {
 TEST(CommandLine, HelpAndVersionSayWhatTheyAre) {
   Outcome help = RunProgram({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* told : {"--frames", "Alt+Enter", "--fps 60"}) {
+  for (const char* told : {"--frames", "Alt+Enter", "--fps 60", "FPS: 75", "end in .gif"}) {
     EXPECT_NE(help.out.find(told), std::string::npos) << told;
   }
   Outcome version = RunProgram({"--version"});
@@ -85,6 +86,23 @@ TEST(CommandLine, HelpAndVersionSayWhatTheyAre) {
   // The short forms, as GNU programs have them.
   EXPECT_EQ(RunProgram({"-h"}).out, help.out);
   EXPECT_EQ(RunProgram({"-V"}).out, version.out);
+  EXPECT_EQ(RunProgram({"-hV"}).out, help.out);
+}
+
+// A reader that went away ends the program as it ends `yes | head`: by
+// SIGPIPE, with no message.
+TEST(CommandLine, AClosedPipeEndsTheRunSilentlyBySigpipe) {
+  Outcome outcome = RunChild({.args = {"--display", "headless", "--seed", "1", "--frames", "10"},
+                              .prepare = [] {
+                                int ends[2];
+                                if (pipe(ends) == 0) {
+                                  close(ends[0]);
+                                  dup2(ends[1], STDOUT_FILENO);
+                                }
+                                signal(SIGPIPE, SIG_DFL);
+                              }});
+  EXPECT_EQ(outcome.signal, SIGPIPE);
+  EXPECT_EQ(outcome.err, "");
 }
 
 TEST(CommandLine, WithoutADisplayTheFirstPixelEndsTheRun) {
@@ -164,6 +182,17 @@ TEST(CommandLine, AnUnwritableDumpIsAnErrorBeforeTheRunAndLeavesNothing) {
 // The run ends as after Esc (report printed, files written), and then the
 // program dies by the signal, so that its caller sees why it ended: a
 // shell script stops, a shell's loop ends.
+// A file name in a message keeps to one line: its control characters are
+// shown as \xNN.
+TEST(CommandLine, AFileNameInAMessageIsShownEscaped) {
+  std::string folder = TemporaryFolder();
+  Outcome run = RunProgram({"--dump", folder + "/no\nsuch\x1b[2J/x.png"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, "particles: cannot write " + folder +
+                         "/no\\x0Asuch\\x1B[2J/x.png: No such file or directory\n");
+  rmdir(folder.c_str());
+}
+
 TEST(CommandLine, SignalsEndTheRunLikeEscThenKillTheProgram) {
   for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(strsignal(number));

@@ -111,6 +111,7 @@ TEST(ExitReport, FrameRateIsFramesOverRoundedWholeSeconds) {
   };
   const Case cases[] = {
       {1000, 0, 50, 333},             // 2.75 s round to 3
+      {150, 0, 45, 75},               // 150 frames at 60 a second: 2.47 s count as 2
       {1000, 100, 110, 1000},         // 10 ticks: 1 s
       {1000, 100, 127, 1000},         // 27 ticks: still 1 s
       {1000, 100, 128, 500},          // 28 ticks: 2 s

@@ -77,6 +77,108 @@ TEST(Options, TakeValuesSeparatelyOrAfterAnEqualsSign) {
   EXPECT_EQ(options.fps, 60);
 }
 
+// A word that is itself an option where a value was due means the value
+// was left out; a value given with "=" is taken as it stands.
+TEST(Options, AnOptionWhereAValueIsDueIsAMissingValue) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;  // a part of the error, or null when accepted
+  };
+  const Case cases[] = {
+      {{"--dump", "--seed", "7"}, "--dump: missing value (the next word, '--seed', is an option"},
+      {{"--keys", "--fps=3"}, "--keys: missing value (the next word, '--fps=3'"},
+      {{"--save-run", "-h"}, "--save-run: missing value (the next word, '-h'"},
+      {{"--replay", "--fullscreen"}, "--replay: missing value"},
+      {{"--dump=--seed"}, nullptr},
+      {{"--dump", "--not-an-option"}, nullptr},
+      {{"--dump", "-"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + std::string(" ") + (c.args.size() > 1 ? c.args[1] : ""));
+    std::vector<const char*> argv = {"particles"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Options options;
+    std::string error;
+    bool parsed = ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+    EXPECT_EQ(parsed, c.error == nullptr) << error;
+    if (c.error != nullptr) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+}
+
+// -h and -V bundled as GNU tools take them; any other letter is refused.
+TEST(Options, ShortOptionsBundle) {
+  struct Case {
+    const char* word;
+    bool parsed, help, version;
+  };
+  const Case cases[] = {{"-hV", true, true, true},  {"-Vh", true, true, true},
+                        {"-hh", true, true, false}, {"-V", true, false, true},
+                        {"-hx", false, false, false}, {"-", false, false, false},
+                        {"-s", false, false, false}};
+  for (const Case& c : cases) {
+    const char* argv[] = {"particles", c.word};
+    Options options;
+    std::string error;
+    EXPECT_EQ(ParseOptions(2, argv, options, error), c.parsed) << c.word;
+    EXPECT_EQ(options.help, c.help) << c.word;
+    EXPECT_EQ(options.version, c.version) << c.word;
+    if (!c.parsed) {
+      EXPECT_NE(error.find(std::string("unknown option '") + c.word + "'"), std::string::npos) << error;
+    }
+  }
+}
+
+// A recording is a GIF, and its name says so.
+TEST(Options, ARecordingsNameEndsInGif) {
+  for (const char* name : {"x.gif", "X.GIF", "dir/run.Gif", "a.png.gif"}) {
+    const char* argv[] = {"particles", "--record", name};
+    Options options;
+    std::string error;
+    EXPECT_TRUE(ParseOptions(3, argv, options, error)) << name << ": " << error;
+    EXPECT_EQ(options.recordPath, name);
+  }
+  for (const char* name : {"x.png", "x", "x.gif.png", ".gif", "dir/.gif", "x.gi"}) {
+    const char* argv[] = {"particles", "--record", name};
+    Options options;
+    std::string error;
+    EXPECT_FALSE(ParseOptions(3, argv, options, error)) << name;
+    EXPECT_NE(error.find("must end in .gif, got '" + std::string(name) + "'"), std::string::npos)
+        << error;
+  }
+}
+
+// A bad word is quoted in its message cut to a readable length, and with
+// its control characters shown as \xNN; a file name is shown whole.
+TEST(Options, MessagesQuoteBadWordsShortAndOnOneLine) {
+  std::string huge(100000, 'x');
+  std::string controlled = "a\nb\x1b[2Jc";
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;  // what the message quotes
+  };
+  const Case cases[] = {
+      {{"--display", huge}, "got '" + std::string(60, 'x') + "...'"},
+      {{huge}, "unknown option '" + std::string(60, 'x') + "...'"},
+      {{"--fps", controlled}, "got 'a\\x0Ab\\x1B[2Jc'"},
+      {{"--record", "run\n.png"}, "got 'run\\x0A.png'"},
+      {{"--keys", "1:" + huge}, "bad item '1:" + std::string(58, 'x') + "...'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"particles"};
+    for (const std::string& arg : c.args) {
+      argv.push_back(arg.c_str());
+    }
+    Options options;
+    std::string error;
+    ASSERT_FALSE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error));
+    EXPECT_NE(error.find(c.shown), std::string::npos) << error.substr(0, 200);
+    EXPECT_LT(error.size(), 200u);
+    EXPECT_EQ(error.find_first_of("\n\x1b"), std::string::npos);
+  }
+}
+
 TEST(Options, FrameLimitsPastThirtyTwoBits) {
   for (int64_t frames : {int64_t{1} << 31, int64_t{5} << 40, INT64_MAX}) {
     std::string text = std::to_string(frames);
@@ -163,6 +265,11 @@ TEST(Options, ASavedRunJoinsTheCommandLine) {
       {{}, "--seed 7 --replay other.txt", "only --seed, --frames and --keys", 0, 0, {}},
       {{}, "--seed 7 --frames", "--frames: missing value", 0, 0, {}},
       {{}, "--seed 7 --keys 0:s", "--keys: bad item '0:s'", 0, 0, {}},
+      // Every saved run names its frame count; a replay without one would
+      // never end, whatever the command line says.
+      {{}, "", "holds no --frames", 0, 0, {}},
+      {{}, "--seed 7 --keys 3:s\n", "holds no --frames", 0, 0, {}},
+      {{"--frames", "3"}, "--seed 7", "holds no --frames", 0, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saved);

@@ -60,7 +60,7 @@ TEST(OutputFile, AReplacedFileKeepsItsModeAndOwner) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(option) + " mode " + std::to_string(c.mode));
       std::string folder = TemporaryFolder();
-      std::string target = folder + "/out";
+      std::string target = folder + "/" + OutputName(option, "out");
       WriteText(target, "old");
       ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
       if (geteuid() == 0) {
@@ -74,7 +74,7 @@ TEST(OutputFile, AReplacedFileKeepsItsModeAndOwner) {
       EXPECT_EQ(after.st_mode, before.st_mode);
       EXPECT_EQ(after.st_uid, before.st_uid);
       EXPECT_EQ(after.st_gid, before.st_gid);
-      EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"out"});
+      EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{OutputName(option, "out")});
     }
   }
 }
@@ -103,11 +103,13 @@ TEST(OutputFile, ALinkIsWrittenThrough) {
       }
       for (const auto& [name, to] : c.links) {
         std::string pointee = to.starts_with("@") ? folder + to.substr(1) : to;
-        ASSERT_EQ(symlink(pointee.c_str(), (folder + "/" + name).c_str()), 0);
+        std::string linkName = name == "out" ? OutputName(option, name) : name;
+        ASSERT_EQ(symlink(pointee.c_str(), (folder + "/" + linkName).c_str()), 0);
       }
-      Outcome outcome = RunProgram(RunWriting(option, folder + "/out"));
+      std::string given = folder + "/" + OutputName(option, "out");
+      Outcome outcome = RunProgram(RunWriting(option, given));
       EXPECT_EQ(outcome.status, 0) << outcome.err;
-      EXPECT_TRUE(S_ISLNK(StatOf(folder + "/out").st_mode)) << "the link was replaced";
+      EXPECT_TRUE(S_ISLNK(StatOf(given).st_mode)) << "the link was replaced";
       EXPECT_TRUE(LooksWritten(option, folder + "/real/target"));
       EXPECT_EQ(FolderEntries(folder + "/real"), std::vector<std::string>{"target"});
     }
@@ -122,7 +124,7 @@ TEST(OutputFile, NamesOfEveryLengthWork) {
         SCOPED_TRACE(std::string(option) + " " + std::to_string(length) +
                      (existing ? " replaced" : " new"));
         std::string folder = TemporaryFolder();
-        std::string name(length, 'n');
+        std::string name = OutputName(option, std::string(length, 'n'));
         if (existing) {
           WriteText(folder + "/" + name, "old");
         }
@@ -154,7 +156,7 @@ TEST(OutputFile, AFileTheUserCouldNotWriteIsRefusedBeforeTheRun) {
     SCOPED_TRACE(option);
     std::string folder = TemporaryFolder();
     ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-    std::string target = folder + "/out";
+    std::string target = folder + "/" + OutputName(option, "out");
     WriteText(target, "old");
     ASSERT_EQ(chmod(target.c_str(), 0444), 0);
     Outcome outcome = RunChild({.args = RunWriting(option, target),
@@ -174,7 +176,7 @@ TEST(OutputFile, AFileTheUserCouldNotWriteIsRefusedBeforeTheRun) {
     EXPECT_EQ(outcome.err, "particles: cannot write " + target + ": Permission denied\n");
     EXPECT_EQ(outcome.out, "") << "the run must not start";
     EXPECT_EQ(FileText(target), "old");
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"out"});
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{OutputName(option, "out")});
   }
 }
 
@@ -188,13 +190,13 @@ TEST(OutputFile, OneFileForTwoOutputsIsRefused) {
   };
   std::string folder = TemporaryFolder();
   ASSERT_EQ(mkdir((folder + "/sub").c_str(), 0755), 0);
-  ASSERT_EQ(symlink("same.out", (folder + "/link").c_str()), 0);
+  ASSERT_EQ(symlink("same.gif", (folder + "/link.gif").c_str()), 0);
   ASSERT_EQ(symlink("sub", (folder + "/sublink").c_str()), 0);
   const Case cases[] = {
-      {"--dump", folder + "/same.out", "--record", folder + "/same.out"},
-      {"--save-run", folder + "/same.out", "--record", folder + "/same.out"},
-      {"--dump", folder + "/same.out", "--save-run", folder + "/./same.out"},
-      {"--record", folder + "/link", "--dump", folder + "/same.out"},
+      {"--dump", folder + "/same.gif", "--record", folder + "/same.gif"},
+      {"--save-run", folder + "/same.gif", "--record", folder + "/same.gif"},
+      {"--dump", folder + "/same.gif", "--save-run", folder + "/./same.gif"},
+      {"--record", folder + "/link.gif", "--dump", folder + "/same.gif"},
       {"--save-run", folder + "/sub/x", "--dump", folder + "/sublink/../sub/x"},
   };
   for (const Case& c : cases) {
@@ -205,7 +207,7 @@ TEST(OutputFile, OneFileForTwoOutputsIsRefused) {
     EXPECT_NE(outcome.err.find("name the same file"), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out, "");
   }
-  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"link", "sub", "sublink"}));
+  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"link.gif", "sub", "sublink"}));
   EXPECT_EQ(FolderEntries(folder + "/sub"), std::vector<std::string>{});
 }
 
@@ -239,7 +241,7 @@ TEST(OutputFile, DataReachesTheDiskBeforeTheNameAndTheNameAfter) {
     for (bool existing : {false, true}) {
       SCOPED_TRACE(std::string(option) + (existing ? " replaced" : " new"));
       std::string folder = TemporaryFolder();
-      std::string target = folder + "/out";
+      std::string target = folder + "/" + OutputName(option, "out");
       if (existing) {
         WriteText(target, "old");
       }
@@ -275,6 +277,51 @@ TEST(OutputFile, DataReachesTheDiskBeforeTheNameAndTheNameAfter) {
   }
 }
 
+// A run without /proc to link unnamed files in uses a stand-in name,
+// which a SIGKILL leaves behind; the next run writing into that folder
+// removes it, since its process is gone, and leaves every other file: a
+// live process's stand-in, and names that only look alike.
+TEST(OutputFile, TheNextRunRemovesStandInsOfKilledRuns) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers read their options and leak reports from /proc";
+#endif
+  constexpr int kCannot = 77;
+  auto withoutProc = [] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        umount2("/proc", MNT_DETACH) != 0) {
+      _exit(kCannot);
+    }
+  };
+  std::string folder = TemporaryFolder();
+  std::string live = ".particles-" + std::to_string(getpid()) + "-live00";
+  for (const std::string& name : {live, std::string(".particles-x-1"), std::string(".particles-")}) {
+    WriteText(folder + "/" + name, "keep");
+  }
+  ChildProcess killed({.args = {"--display", "headless", "--fps", "200", "--record", folder + "/run.gif"},
+                       .prepare = withoutProc});
+  std::string standIn;
+  for (int waited = 0; standIn.empty() && waited < 20000 && killed.Running(); waited += 10) {
+    for (const std::string& name : FolderEntries(folder)) {
+      if (name.starts_with(".particles-" + std::to_string(killed.Pid()) + "-")) {
+        standIn = name;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (standIn.empty() && killed.Wait().status == kCannot) {
+    GTEST_SKIP() << "no mount namespace to be had (needs root)";
+  }
+  ASSERT_FALSE(standIn.empty()) << "no stand-in named with the process id";
+  killed.Signal(SIGKILL);
+  killed.Wait();
+  EXPECT_TRUE(FileExists(folder + "/" + standIn));
+
+  Outcome next = RunProgram(RunWriting("--dump", folder + "/end.png"));
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(FolderEntries(folder),
+            (std::vector<std::string>{".particles-", live, ".particles-x-1", "end.png"}));
+}
+
 // Where unnamed files cannot be linked in (here: no /proc, in a mount
 // namespace of the run's own), a hidden stand-in name does their work:
 // short, so that a name of 255 bytes still works, and the replaced file
@@ -294,7 +341,7 @@ TEST(OutputFile, WithoutUnnamedFilesAStandInNameWorksAsWell) {
     for (bool existing : {false, true}) {
       SCOPED_TRACE(std::string(option) + (existing ? " replaced" : " new"));
       std::string folder = TemporaryFolder();
-      std::string name(255, 'n');
+      std::string name = OutputName(option, std::string(255, 'n'));
       std::string target = folder + "/" + name;
       if (existing) {
         WriteText(target, "old");

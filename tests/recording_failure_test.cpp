@@ -37,13 +37,17 @@ Outcome RunWithFileLimit(const std::vector<std::string>& args, rlim_t bytes) {
 
 TEST(RecordingFailure, UnwritableTargetStopsBeforeTheRun) {
   std::string folder = TemporaryFolder();
-  const std::vector<std::string> targets = {
-      folder + "/missing/run.out",  // no such folder
-      folder,                       // a folder
-      "/dev/full",                  // a device: never replaced by a file
-      "/sys/run.out",               // a folder nobody may write, root included
-  };
+  // A recording's name ends in .gif: its folder and device go by such names.
+  ASSERT_EQ(mkdir((folder + "/dir.gif").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("/dev/full", (folder + "/full.gif").c_str()), 0);
   for (const char* option : {"--record", "--save-run"}) {
+    bool gif = std::string(option) == "--record";
+    const std::vector<std::string> targets = {
+        folder + OutputName(option, "/missing/run.out"),  // no such folder
+        gif ? folder + "/dir.gif" : folder,                // a folder
+        gif ? folder + "/full.gif" : "/dev/full",          // a device: never replaced by a file
+        OutputName(option, "/sys/run.out"),                // a folder nobody may write, root included
+    };
     for (const std::string& target : targets) {
       SCOPED_TRACE(std::string(option) + " " + target);
       Outcome outcome =
@@ -54,7 +58,7 @@ TEST(RecordingFailure, UnwritableTargetStopsBeforeTheRun) {
       EXPECT_EQ(outcome.out, "") << "the run must not start";
     }
   }
-  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{});
+  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"dir.gif", "full.gif"}));
   EXPECT_TRUE(IsCharacterDevice("/dev/full"));
   for (const std::string& name : FolderEntries("/dev")) {
     EXPECT_NE(name.rfind("full.", 0), 0u) << "left behind: /dev/" << name;
@@ -91,7 +95,7 @@ TEST(RecordingFailure, EveryOutputOnAFullDiskFailsCleanly) {
   for (const char* option : {"--dump", "--record", "--save-run"}) {
     SCOPED_TRACE(option);
     std::string folder = TemporaryFolder();
-    std::string target = folder + "/out";
+    std::string target = folder + "/" + OutputName(option, "out");
     Outcome outcome = RunWithFileLimit({"--display", "headless", "--seed", "1", "--frames", "80",
                                         "--keys", keys, option, target},
                                        256);

@@ -1,5 +1,7 @@
 // The saved run: its line, and a replay of it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
@@ -136,4 +138,47 @@ TEST(SavedRun, AReplayOfMoreThanACommandLineHolds) {
   std::string error;
   ASSERT_TRUE(WriteScreenPng(e.s.platform.screen, folder + "/here.png", error)) << error;
   EXPECT_TRUE(FileText(folder + "/end.png") == FileText(folder + "/here.png"));
+}
+
+// Only a regular file that names its frame count is a saved run; anything
+// else is refused at once with one line and status 2, where a replay
+// without an end would run for ever and a FIFO would wait for a writer.
+TEST(SavedRun, AFileThatIsNotASavedRunIsRefused) {
+  std::string folder = TemporaryFolder();
+  std::string fifo = folder + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* text;  // written to `path` first, unless null
+    const char* why;
+  };
+  const Case cases[] = {
+      {"empty", folder + "/empty.txt", "", "holds no --frames"},
+      {"blanks", folder + "/blanks.txt", " \n\t\r\n", "holds no --frames"},
+      {"seed only", folder + "/seed.txt", "--seed 7\n", "holds no --frames"},
+      {"keys only", folder + "/keys.txt", "--keys 5:s", "holds no --frames"},
+      {"device", "/dev/null", nullptr, "not a regular file"},
+      {"FIFO", fifo, nullptr, "not a regular file"},
+      {"folder", folder, nullptr, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.text != nullptr) {
+      std::ofstream(c.path) << c.text;
+    }
+    Outcome outcome = RunChild({.args = {"--display", "headless", "--replay", c.path}}, std::chrono::seconds(20));
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "") << "the run must not start";
+    EXPECT_NE(outcome.err.find("--replay"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.why), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+  }
+  for (const Case& c : cases) {
+    if (c.text != nullptr) {
+      unlink(c.path.c_str());
+    }
+  }
+  unlink(fifo.c_str());
+  rmdir(folder.c_str());
 }

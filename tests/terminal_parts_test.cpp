@@ -28,7 +28,10 @@ TEST(TerminalAnswers, ReadEachAnswerAndKeepTheKeysBetween) {
       {"\x1b[6;20;10t\x1b[4;1200;2000t\x1b[?1;2c", true, false, false, 10, 20, 2000, 1200, ""},
       {"s\x1b[6;16;8tu\x1b[?62c", true, false, false, 8, 16, 0, 0, "su"},
       {"\x1b[Af", false, false, false, 0, 0, 0, 0, "\x1b[Af"},  // an arrow is a key
-      {"\x1b[?62;4", false, false, false, 0, 0, 0, 0, "\x1b[?62;4"},  // cut short
+      {"\x1b[?62;4", false, false, false, 0, 0, 0, 0, ""},  // cut short: no keys
+      {"\x1b]11;rgb:0/0/0\x07s\x1b]10;x\x1b\\u\x1b[?62c", true, false, false, 0, 0, 0, 0, "su"},
+      // Numbers past what any size is are bounded, not overflowed.
+      {"\x1b[6;99999999999;4294967296t\x1b[?62c", true, false, false, 65535, 65535, 0, 0, ""},
       {"", false, false, false, 0, 0, 0, 0, ""},
       {"\x1b[?2;0;1000;1000S\x1b[?63;4c", true, true, false, 0, 0, 0, 0, "", 1000, 1000},
       {"\x1b[?2;3;0S\x1b[?63;4c", true, true, false, 0, 0, 0, 0, ""},  // refused: no limit known
@@ -49,6 +52,80 @@ TEST(TerminalAnswers, ReadEachAnswerAndKeepTheKeysBetween) {
     EXPECT_EQ(abilities.sixelWidth, c.sixelWidth);
     EXPECT_EQ(abilities.sixelHeight, c.sixelHeight);
   }
+}
+
+// Where the reading stopped inside an answer, the key reader goes on
+// skipping it: the rest of it, when it comes, is no key.
+TEST(TerminalAnswers, SayWhereTheyWereCutOff) {
+  using S = SequenceSkipper::State;
+  struct Case {
+    const char* bytes;
+    bool escape;
+    S state;
+    bool privateControl;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {"s\x1b", true, S::None, false, "s"},
+      {"\x1b[?62;4", false, S::Control, true, ""},
+      {"u\x1b[6;20", false, S::Control, false, "u"},
+      {"\x1b[", false, S::Control, false, ""},
+      {"\x1b_Gi=31;O", false, S::String, false, ""},
+      {"\x1b_Gi=31;OK\x1b", false, S::StringEscape, false, ""},
+      {"\x1b]11;rgb:00", false, S::Os, false, ""},
+      {"\x1b[?62c", false, S::None, false, ""},
+      {"\x1bOA", false, S::None, false, "\x1bOA"},  // a key, for the key reader
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    TerminalAbilities abilities;
+    std::string typed;
+    AnswerCut cut = ReadAnswers(c.bytes, abilities, typed);
+    EXPECT_EQ(cut.escape, c.escape);
+    EXPECT_EQ(cut.state, c.state);
+    EXPECT_EQ(cut.privateControl, c.privateControl);
+    EXPECT_EQ(typed, c.typed);
+  }
+}
+
+// The rest of an answer, fed byte by byte, is skipped whole; the byte
+// after it is a key again, and the end of Device Attributes is told.
+TEST(TerminalAnswers, TheSkipperSwallowsAnswersByteByByte) {
+  struct Case {
+    const char* afterEscape;  // the bytes after the answer's Esc
+    bool attributes;          // it was the answer to Device Attributes
+  };
+  const Case cases[] = {
+      {"[?64;1;2;6;9;15;16;17;18;21;22;28c", true},  // xterm's, 36 bytes
+      {"[6;2000;1000t", false},
+      {"]11;rgb:0000/0000/0000\x07", false},
+      {"]11;rgb:0000/0000/0000\x1b\\", false},
+      {"_Gi=31;OK\x1b\\", false},
+      {"P1$r0m\x1b\\", false},
+      {"OZ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.afterEscape)));
+    SequenceSkipper skipper;
+    std::string rest = c.afterEscape;
+    ASSERT_TRUE(skipper.Begin(rest[0]));
+    for (size_t i = 1; i < rest.size(); ++i) {
+      ASSERT_TRUE(skipper.Active()) << "ended early, at " << i;
+      EXPECT_TRUE(skipper.Take(static_cast<unsigned char>(rest[i])));
+    }
+    EXPECT_FALSE(skipper.Active());
+    EXPECT_EQ(skipper.TakeDeviceAttributes(), c.attributes);
+    EXPECT_FALSE(skipper.Take('s'));  // a key again
+  }
+  SequenceSkipper skipper;
+  EXPECT_FALSE(skipper.Begin('s'));  // Esc then s: the Esc key, then s
+  // An overlong control sequence stops swallowing keys.
+  ASSERT_TRUE(skipper.Begin('['));
+  int swallowed = 0;
+  while (skipper.Take('1')) {
+    ++swallowed;
+  }
+  EXPECT_LT(swallowed, 1000);
 }
 
 TEST(TerminalAnswers, QuestionsEndWithTheOneEveryTerminalAnswers) {

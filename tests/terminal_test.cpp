@@ -254,6 +254,8 @@ TEST(TerminalDisplay, ClosingTheTerminalEndsTheRunAtOnce) {
     if (!signalled) {
       EXPECT_NE(child.Errors().find("the terminal hung up"), std::string::npos) << child.Errors();
     }
+    // Nothing more was written to the terminal: no FPS line tried on it.
+    EXPECT_EQ(child.Errors().find("cannot write"), std::string::npos) << child.Errors();
   }
 }
 
@@ -286,6 +288,8 @@ struct BlockedCase {
   bool xoff;     // Ctrl-S typed, else nothing reads the terminal
   bool escape;   // Esc typed, else SIGTERM sent
   int status;    // 128 + N for death by signal N after the clean end
+  bool resize = false;  // the window resized meanwhile: a new layout
+  bool early = false;   // Ctrl-S typed as the program asks its questions
 };
 
 void PrintTo(const BlockedCase& c, std::ostream* out) { *out << c.name; }
@@ -299,10 +303,15 @@ class BlockedOutput : public testing::TestWithParam<BlockedCase> {};
 TEST_P(BlockedOutput, EndsTheRunAnyway) {
   const BlockedCase& c = GetParam();
   PtyChild child({.args = PacedRun()});
-  WaitForPicture(child);
-  if (c.xoff) {
-    child.Type("\x13");
+  if (c.early) {
+    ASSERT_TRUE(child.WaitFor("\x1b[c", 0, kStartMs)) << child.Errors();
+    child.Type("\x13\x1b[?62;22c");
   } else {
+    WaitForPicture(child);
+  }
+  if (c.xoff && !c.early) {
+    child.Type("\x13");
+  } else if (!c.xoff) {
     child.StopReading();
   }
   if (c.xoff) {
@@ -322,6 +331,10 @@ TEST_P(BlockedOutput, EndsTheRunAnyway) {
       held = now;
     }
     ASSERT_EQ(same, 5) << "the terminal's buffer did not fill: " << held << " bytes held";
+  }
+  if (c.resize) {
+    child.Resize(30, 100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   ASSERT_TRUE(child.Running());
   if (c.escape) {
@@ -343,7 +356,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BlockedCase{"CtrlSThenEsc", true, true, 0},
                     BlockedCase{"CtrlSThenTerm", true, false, 143},
                     BlockedCase{"UnreadThenEsc", false, true, 0},
-                    BlockedCase{"UnreadThenTerm", false, false, 143}),
+                    BlockedCase{"UnreadThenTerm", false, false, 143},
+                    BlockedCase{"CtrlSResizeThenEsc", true, true, 0, true},
+                    BlockedCase{"CtrlSResizeThenTerm", true, false, 143, true},
+                    BlockedCase{"UnreadResizeThenTerm", false, false, 143, true},
+                    BlockedCase{"CtrlSAtStartThenEsc", true, true, 0, false, true},
+                    BlockedCase{"CtrlSAtStartResizeThenTerm", true, false, 143, true, true}),
     [](const testing::TestParamInfo<BlockedCase>& info) { return info.param.name; });
 
 struct RefusalCase {

@@ -24,19 +24,6 @@ bool ParseName(std::string_view text, const std::pair<std::string_view, Value> (
 
 }  // namespace
 
-std::string Printable(std::string_view text) {
-  std::string shown;
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F) {
-      shown.push_back(static_cast<char>(c));
-    } else {
-      static const char kHex[] = "0123456789ABCDEF";
-      shown += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
-    }
-  }
-  return shown;
-}
-
 bool ParseKeyItem(std::string_view item, ScriptedKey& key, std::string& error) {
   auto fail = [&](const std::string& what) {
     error = "--keys: bad item '" + Printable(item) + "': " + what;

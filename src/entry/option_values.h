@@ -10,13 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/printable.h"
 #include "platform/run_settings.h"
 
 inline constexpr int64_t kMaxFrame = std::numeric_limits<int64_t>::max();
 
-// An argument as it can stand in a one-line message: control characters and
-// bytes outside ASCII are shown as \xNN, so a message stays one line.
-std::string Printable(std::string_view text);
 
 // A whole number from `low` to `high`, digits only (no sign, no blanks).
 template <typename Number>

@@ -8,6 +8,21 @@
 
 namespace {
 
+// A GIF in a file named .png would be opened as the wrong kind of picture.
+bool EndsInGif(std::string_view name) {
+  constexpr std::string_view kSuffix = ".gif";
+  if (name.size() <= kSuffix.size()) {
+    return false;
+  }
+  std::string_view end = name.substr(name.size() - kSuffix.size());
+  for (size_t i = 0; i < kSuffix.size(); ++i) {
+    if ((end[i] | 0x20) != kSuffix[i]) {
+      return false;
+    }
+  }
+  return name[name.size() - kSuffix.size() - 1] != '/';
+}
+
 // Applies one option that takes a value.
 bool ApplyValue(std::string_view name, std::string_view value, Options& options,
                 std::string& error) {
@@ -65,6 +80,11 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
     if (value.empty()) {
       return expect("a file name");
     }
+    if (name == "--record" && !EndsInGif(value)) {
+      error = "--record: the recording is a GIF, so its name must end in .gif, got '" +
+              PrintableName(value) + "'";
+      return false;
+    }
     std::string& path = name == "--dump"       ? options.dumpPath
                         : name == "--record"   ? options.recordPath
                         : name == "--save-run" ? options.saveRunPath
@@ -102,6 +122,27 @@ bool* Flag(std::string_view name, Options& options) {
   return nullptr;
 }
 
+// -h and -V, alone or bundled as GNU tools take them ("-hV").
+bool ShortOptions(std::string_view argument, Options& options) {
+  if (argument.size() < 2 || argument[0] != '-' || argument[1] == '-' ||
+      argument.find_first_not_of("hV", 1) != std::string_view::npos) {
+    return false;
+  }
+  for (char letter : argument.substr(1)) {
+    (letter == 'h' ? options.help : options.version) = true;
+  }
+  return true;
+}
+
+// A word that is itself an option, where a value was expected: the value
+// was left out ("--dump --seed 7" must not write a file named --seed).
+bool IsOption(std::string_view word) {
+  Options scratch;
+  std::string_view name = word.substr(0, word.find('='));
+  return word == "--help" || word == "--version" || ShortOptions(word, scratch) ||
+         Flag(word, scratch) != nullptr || (name.starts_with("--") && TakesValue(name));
+}
+
 // Where the words come from: a saved run's line may hold only what
 // --save-run writes.
 enum class Words { CommandLine, SavedRun };
@@ -111,12 +152,15 @@ bool ParseWords(const std::vector<std::string_view>& words, Options& options, Wo
   bool saved = source == Words::SavedRun;
   for (size_t i = 0; i < words.size(); ++i) {
     std::string_view argument = words[i];
-    if (!saved && (argument == "--help" || argument == "-h")) {
+    if (!saved && argument == "--help") {
       options.help = true;
       continue;
     }
-    if (!saved && (argument == "--version" || argument == "-V")) {
+    if (!saved && argument == "--version") {
       options.version = true;
+      continue;
+    }
+    if (!saved && ShortOptions(argument, options)) {
       continue;
     }
     if (bool* flag = saved ? nullptr : Flag(argument, options)) {
@@ -148,6 +192,11 @@ bool ParseWords(const std::vector<std::string_view>& words, Options& options, Wo
         return false;
       }
       value = words[++i];
+      if (IsOption(value)) {
+        error = std::string(name) + ": missing value (the next word, '" + Printable(value) +
+                "', is an option; see --help)";
+        return false;
+      }
     }
     if (!ApplyValue(name, value, options, error)) {
       return false;
@@ -195,14 +244,21 @@ bool ApplySavedRun(std::string_view text, Options& options, std::string& error) 
   }
   Options saved;
   if (!ParseWords(words, saved, Words::SavedRun, error)) {
-    error = "--replay " + Printable(options.replayPath) + ": " + error;
+    error = "--replay " + PrintableName(options.replayPath) + ": " + error;
+    return false;
+  }
+  // Without it the replay would run for ever (and a recording grow
+  // without end); --save-run always writes it.
+  if (saved.frames == 0) {
+    error = "--replay " + PrintableName(options.replayPath) +
+            ": not a saved run: it holds no --frames, which every saved run has";
     return false;
   }
   for (auto [name, both] : {std::pair{"--seed", saved.seedGiven && options.seedGiven},
                             std::pair{"--frames", saved.frames != 0 && options.frames != 0}}) {
     if (both) {
       error = std::string(name) + " is given both on the command line and in the saved run " +
-              Printable(options.replayPath) + ": give it in one place only";
+              PrintableName(options.replayPath) + ": give it in one place only";
       return false;
     }
   }

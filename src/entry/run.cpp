@@ -1,17 +1,26 @@
 #include "entry/run.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/signals.h"
 
-void Complain(const std::string& message) { std::fprintf(stderr, "particles: %s\n", message.c_str()); }
+// Not to a terminal that hung up: it takes nothing more.
+void Complain(const std::string& message) {
+  if (!HungUpTerminal(STDERR_FILENO)) {
+    std::fprintf(stderr, "particles: %s\n", message.c_str());
+  }
+}
 
-// A full disk or a closed pipe behind standard output is a failure like
-// any other file's, not a success with the report lost.
+// A full disk behind standard output is a failure like any other file's,
+// not a success with the report lost. (A closed pipe never gets here: as
+// in any pipeline, SIGPIPE ends the program at once, silently.)
 void ComplainOfStandardOutput() {
   int number = errno != 0 ? errno : EIO;
   Complain(std::string("cannot write standard output: ") + std::strerror(number));

@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <stdio_ext.h>
 #include <unistd.h>
 
@@ -28,9 +29,17 @@ bool TerminalTakesTheLine() {
 
 }  // namespace
 
+bool HungUpTerminal(int descriptor) {
+  struct stat info {};
+  pollfd end{descriptor, POLLOUT, 0};
+  return fstat(descriptor, &info) == 0 && S_ISCHR(info.st_mode) && poll(&end, 1, 0) > 0 &&
+         (end.revents & (POLLHUP | POLLERR)) != 0;
+}
+
 bool ConsoleEndLine() {
-  // Asked before the line end, which flushes a terminal's line at once.
-  if (!TerminalTakesTheLine()) {
+  // Asked before the line end, which flushes a terminal's line at once. A
+  // terminal that hung up gets nothing more, and that is no failure.
+  if (HungUpTerminal(STDOUT_FILENO) || !TerminalTakesTheLine()) {
     __fpurge(stdout);
     return true;
   }

@@ -11,3 +11,7 @@ bool ConsoleEndLine();
 
 // Ends the program with the given status, output flushed.
 [[noreturn]] void ExitProgram(int status);
+
+// True when `descriptor` is a terminal that hung up (its window closed):
+// nothing more is written to it.
+bool HungUpTerminal(int descriptor);

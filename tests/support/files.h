@@ -68,6 +68,14 @@ inline std::string FileText(const std::string& path) {
   return text.str();
 }
 
+// A name `option` takes for its file: a recording's ends in .gif.
+inline std::string OutputName(const std::string& option, std::string name) {
+  if (option != "--record") {
+    return name;
+  }
+  return name.size() > 4 ? name.replace(name.size() - 4, 4, ".gif") : name + ".gif";
+}
+
 inline bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 // Why a test that needs `program` skips without it.

@@ -285,3 +285,18 @@ termios PtyChild::Modes() const {
   tcgetattr(slave_, &modes);
   return modes;
 }
+
+std::string PtyChild::UnreadInput() {
+  termios modes = Modes();
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  modes.c_cc[VMIN] = 0;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(slave_, TCSANOW, &modes);
+  std::string unread;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(slave_, buffer, sizeof buffer)) > 0) {
+    unread.append(buffer, static_cast<size_t>(got));
+  }
+  return unread;
+}

@@ -85,6 +85,9 @@ class PtyChild {
 
   // The terminal's modes now (valid after the program ended, too).
   termios Modes() const;
+  // After the end: what was typed that the program did not read, which the
+  // shell would read next.
+  std::string UnreadInput();
   const std::string& Output() const { return output_; }
   std::string Errors() const { return shell_->Err(); }
   pid_t ProgramPid() const { return program_; }

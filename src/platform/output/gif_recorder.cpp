@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/printable.h"
+
 bool GifRecorder::Open(const std::string& path, int32_t every, int32_t pace,
                        std::string& error) {
   path_ = path;
@@ -10,7 +12,7 @@ bool GifRecorder::Open(const std::string& path, int32_t every, int32_t pace,
     return false;
   }
   if (!stream_.Begin(*this, every, pace)) {
-    error = path + ": " + stream_.Failure();
+    error = PrintableName(path) + ": " + stream_.Failure();
     file_.Abandon();
     return false;
   }
@@ -30,7 +32,7 @@ bool GifRecorder::Finish(const Screen& finalScreen, int64_t finalFrame, std::str
   }
   open_ = false;
   if (!stream_.End(finalScreen, finalFrame)) {
-    error = path_ + ": " + stream_.Failure();
+    error = PrintableName(path_) + ": " + stream_.Failure();
     file_.Abandon();
     return false;
   }

@@ -1,20 +1,25 @@
 #include "platform/output/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/output/output_target.h"
+#include "platform/printable.h"
 
 namespace {
 
 std::string Reason(const std::string& path, int number) {
-  return path + ": " + std::strerror(number);
+  return PrintableName(path) + ": " + std::strerror(number);
 }
 
 // mkostemp makes files only the owner can read; give the finished file the
@@ -66,10 +71,51 @@ int SyncFolder(const std::string& folder) {
   return failure;
 }
 
+// Stand-in names carry the process id, so that one left by a run that was
+// killed (SIGKILL, a power loss) can be told from one a live run uses.
+constexpr std::string_view kStandInPrefix = ".particles-";
+
+std::string StandInStart(const std::string& folder) {
+  return folder + "/" + std::string(kStandInPrefix) + std::to_string(getpid()) + "-";
+}
+
 // A name in `folder` that nothing has, for a moment: the link that is
 // then renamed over the target.
 std::string StandInName(const std::string& folder, int attempt) {
-  return folder + "/.particles-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+  return StandInStart(folder) + std::to_string(attempt);
+}
+
+// The process id a stand-in's name carries, or 0 for any other name.
+pid_t StandInOwner(std::string_view name) {
+  if (!name.starts_with(kStandInPrefix)) {
+    return 0;
+  }
+  name.remove_prefix(kStandInPrefix.size());
+  pid_t pid = 0;
+  auto [end, status] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  return status == std::errc() && pid > 0 && end != name.data() + name.size() && *end == '-' ? pid : 0;
+}
+
+// Removes the stand-ins in `folder` that runs killed before they could
+// remove them left behind: regular files of this user whose process is
+// gone. (A live process, or one of another user, keeps its stand-in.)
+void RemoveLeftStandIns(const std::string& folder) {
+  DIR* entries = opendir(folder.c_str());
+  if (entries == nullptr) {
+    return;
+  }
+  while (const dirent* entry = readdir(entries)) {
+    pid_t owner = StandInOwner(entry->d_name);
+    if (owner == 0 || owner == getpid() || kill(owner, 0) == 0 || errno != ESRCH) {
+      continue;
+    }
+    struct stat info {};
+    if (fstatat(dirfd(entries), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode) && info.st_uid == geteuid()) {
+      unlinkat(dirfd(entries), entry->d_name, 0);
+    }
+  }
+  closedir(entries);
 }
 
 }  // namespace
@@ -83,12 +129,13 @@ bool OutputFile::Begin(const std::string& path, std::string& error) {
     number = CheckTarget(target_);
   }
   if (number != 0) {
-    error = number == kNotRegular ? path + ": not a regular file" : Reason(path, number);
+    error = number == kNotRegular ? PrintableName(path) + ": not a regular file" : Reason(path, number);
     return false;
   }
+  RemoveLeftStandIns(folder_);
   int descriptor = OpenUnnamed(folder_);
   if (descriptor < 0 && NoUnnamedFiles(errno)) {
-    temporaryPath_ = folder_ + "/.particles-XXXXXX";
+    temporaryPath_ = StandInStart(folder_) + "XXXXXX";
     descriptor = mkostemp(temporaryPath_.data(), O_CLOEXEC);
     if (descriptor >= 0) {
       UseUsualPermissions(descriptor);

@@ -8,9 +8,11 @@
 // It is written unnamed in the target's folder (O_TMPFILE), so that a
 // crash or SIGKILL leaves nothing behind, and gets its name only once
 // complete: flushed to the disk, then linked or renamed over the target,
-// then the folder flushed too. Where the file system has no unnamed files
-// a hidden temporary name stands in, short so that any name the file
-// system takes works as a target.
+// then the folder flushed too. Where there are no unnamed files (no /proc
+// to link one in by, or a file system without them) a hidden name stands
+// in, ".particles-PID-XXXXXX", short so that any name the file system
+// takes works as a target. A run killed meanwhile leaves it; the next run
+// that writes into that folder removes the stand-ins whose process is gone.
 //
 // A symbolic link is written through: the file it leads to is replaced,
 // the link stays. A replaced file keeps its mode and, where the program

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/output/output_file.h"
+#include "platform/printable.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ bool WriteScreenPng(const Screen& screen, const std::string& path, std::string& 
   }
   std::string why;
   if (!Encode(screen, file.stream(), why)) {
-    error = path + ": " + why;
+    error = PrintableName(path) + ": " + why;
     return false;
   }
   return file.Commit(error);

@@ -1,11 +1,16 @@
 #include "platform/output/run_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/key_names.h"
 #include "platform/output/output_file.h"
+#include "platform/printable.h"
 
 namespace {
 
@@ -33,9 +38,27 @@ std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey
 }
 
 bool ReadRunLine(const std::string& path, std::string& text, std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
+  // Opened without waiting, so that a FIFO (which would wait for a writer)
+  // is seen for what it is: only a regular file can hold a saved run.
+  int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  if (descriptor < 0 || fstat(descriptor, &info) != 0) {
+    error = PrintableName(path) + ": " + std::strerror(errno);
+    if (descriptor >= 0) {
+      close(descriptor);
+    }
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    close(descriptor);
+    error = PrintableName(path) + ": not a regular file, so not a saved run";
+    return false;
+  }
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  FILE* file = fdopen(descriptor, "rb");
   if (file == nullptr) {
-    error = path + ": " + std::strerror(errno);
+    error = PrintableName(path) + ": " + std::strerror(errno);
+    close(descriptor);
     return false;
   }
   text.clear();
@@ -49,11 +72,12 @@ bool ReadRunLine(const std::string& path, std::string& text, std::string& error)
   int number = errno;
   std::fclose(file);
   if (failed) {
-    error = path + ": " + std::strerror(number);
+    error = PrintableName(path) + ": " + std::strerror(number);
     return false;
   }
   if (count > 0) {
-    error = path + ": longer than any saved run (" + std::to_string(kMaxRunFile >> 20) + " MiB)";
+    error = PrintableName(path) + ": longer than any saved run (" +
+            std::to_string(kMaxRunFile >> 20) + " MiB)";
     return false;
   }
   return true;
@@ -72,7 +96,7 @@ void RunLog::KeyRead(int64_t frame, uint8_t code) {
 bool RunLog::Save(const std::string& path, uint32_t seed, int64_t frames,
                   std::string& error) const {
   if (overflowed_) {
-    error = path + ": the run read more than " + std::to_string(kMaxKeys) + " keys, too many to save";
+    error = PrintableName(path) + ": the run read more than " + std::to_string(kMaxKeys) + " keys, too many to save";
     return false;
   }
   std::string line = RunLine(seed, frames, keys_);
@@ -82,7 +106,7 @@ bool RunLog::Save(const std::string& path, uint32_t seed, int64_t frames,
   }
   errno = 0;
   if (std::fwrite(line.data(), 1, line.size(), file.stream()) != line.size()) {
-    error = path + ": " + std::strerror(errno != 0 ? errno : EIO);
+    error = PrintableName(path) + ": " + std::strerror(errno != 0 ? errno : EIO);
     return false;  // the temporary file goes with `file`
   }
   return file.Commit(error);

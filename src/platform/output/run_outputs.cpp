@@ -8,6 +8,7 @@
 
 #include "platform/output/output_file.h"
 #include "platform/output/png_file.h"
+#include "platform/printable.h"
 #include "platform/ticks.h"
 
 namespace {
@@ -35,7 +36,7 @@ bool RunOutputs::Distinct(std::string& error) const {
       const std::string& second = *outputs[j].second;
       if (!first.empty() && !second.empty() && OutputIdentity(first) == OutputIdentity(second)) {
         error = std::string(outputs[i].first) + " and " + outputs[j].first +
-                " name the same file: " + second;
+                " name the same file: " + PrintableName(second);
         return false;
       }
     }

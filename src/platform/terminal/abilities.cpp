@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
@@ -25,7 +26,8 @@ std::vector<int> Numbers(std::string_view text) {
     if (c == ';') {
       numbers.push_back(0);
     } else if (c >= '0' && c <= '9') {
-      numbers.back() = numbers.back() * 10 + (c - '0');
+      // No size a terminal means is larger; a larger number would overflow.
+      numbers.back() = std::min(numbers.back() * 10 + (c - '0'), kLargestNumber);
     }
   }
   return numbers;
@@ -76,27 +78,47 @@ std::string Questions(bool aboutPictures, bool aboutPixels) {
   return questions + kDeviceAttributes;
 }
 
-void ReadAnswers(std::string_view bytes, TerminalAbilities& abilities, std::string& typed) {
+AnswerCut ReadAnswers(std::string_view bytes, TerminalAbilities& abilities, std::string& typed) {
+  AnswerCut cut;
   size_t at = 0;
   while (at < bytes.size()) {
-    if (bytes[at] != '\x1b' || at + 1 >= bytes.size()) {
+    if (bytes[at] != '\x1b') {
       typed.push_back(bytes[at++]);
       continue;
     }
-    if (bytes[at + 1] == '_') {  // a string, to its terminator
+    if (at + 1 == bytes.size()) {
+      cut.escape = true;
+      break;
+    }
+    char kind = bytes[at + 1];
+    if (kind == '_' || kind == 'P' || kind == ']') {  // a string, to its terminator
       size_t end = bytes.find("\x1b\\", at + 2);
-      std::string_view body = bytes.substr(at + 2, end == std::string_view::npos ? end : end - at - 2);
-      if (body.starts_with('G')) {
-        abilities.kitty = abilities.kitty || body.find(";OK") != std::string_view::npos;
-        at = end == std::string_view::npos ? bytes.size() : end + 2;
-        continue;
+      size_t bell = kind == ']' ? bytes.find('\a', at + 2) : std::string_view::npos;
+      size_t stop = std::min(end, bell);
+      if (stop == std::string_view::npos) {
+        cut.state = bytes.back() == '\x1b' && bytes.size() > at + 2 ? SequenceSkipper::State::StringEscape
+                    : kind == ']'                                   ? SequenceSkipper::State::Os
+                                                                    : SequenceSkipper::State::String;
+        break;
       }
-    } else if (bytes[at + 1] == '[') {
+      std::string_view body = bytes.substr(at + 2, stop - at - 2);
+      if (kind == '_' && body.starts_with('G')) {
+        abilities.kitty = abilities.kitty || body.find(";OK") != std::string_view::npos;
+      }
+      at = stop + (stop == bell ? 1 : 2);
+      continue;
+    }
+    if (kind == '[') {
       size_t final = at + 2;
-      while (final < bytes.size() && !(bytes[final] >= 0x40 && bytes[final] <= 0x7E)) {
+      while (final < bytes.size() && bytes[final] >= 0x20 && bytes[final] <= 0x3F) {
         ++final;
       }
-      if (final < bytes.size() &&
+      if (final == bytes.size()) {
+        cut.state = SequenceSkipper::State::Control;
+        cut.privateControl = at + 2 < bytes.size() && bytes[at + 2] == '?';
+        break;
+      }
+      if (bytes[final] >= 0x40 && bytes[final] <= 0x7E &&
           ReadControl(bytes.substr(at + 2, final - at - 2), bytes[final], abilities)) {
         at = final + 1;
         continue;
@@ -104,9 +126,14 @@ void ReadAnswers(std::string_view bytes, TerminalAbilities& abilities, std::stri
     }
     typed.push_back(bytes[at++]);
   }
+  return cut;
 }
 
-TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string& typed) {
+TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string& typed,
+                              AnswerCut& cut) {
+  // More than all the answers and a paste of type-ahead; the rest stays
+  // for the key reader.
+  constexpr size_t kMostRead = 16384;
   TerminalAbilities abilities;
   std::string questions = Questions(aboutPictures, aboutPixels);
   long long deadline = NowMs() + kQuestionMs;
@@ -120,7 +147,7 @@ TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string&
     std::string ignored;
     ReadAnswers(answers, sofar, ignored);
     long long left = deadline - NowMs();
-    if (sofar.answered || left <= 0) {
+    if (sofar.answered || left <= 0 || answers.size() >= kMostRead) {
       break;
     }
     pollfd in{STDIN_FILENO, POLLIN, 0};
@@ -134,7 +161,7 @@ TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string&
     }
     answers.append(chunk, static_cast<size_t>(got));
   }
-  ReadAnswers(answers, abilities, typed);
+  cut = ReadAnswers(answers, abilities, typed);
   return abilities;
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/display.h"
+#include "platform/terminal/sequence_skipper.h"
 
 // What the terminal says it can do, asked at start.
 struct TerminalAbilities {
@@ -18,13 +19,25 @@ struct TerminalAbilities {
 // and every terminal answers them.
 std::string Questions(bool aboutPictures, bool aboutPixels);
 
-// Reads what the terminal sent after the questions: its answers, and any
-// keys typed meanwhile, which go to `typed` in order.
-void ReadAnswers(std::string_view bytes, TerminalAbilities& abilities, std::string& typed);
+// Where the bytes read stopped in the middle of an answer (or just after
+// an Esc), so that the key reader knows the rest for part of it.
+struct AnswerCut {
+  bool escape = false;  // the last byte was an Esc
+  SequenceSkipper::State state = SequenceSkipper::State::None;
+  bool privateControl = false;  // a CSI whose parameters began with '?'
+};
 
-// Asks and waits for the answers, at most kQuestionMs.
+// Reads what the terminal sent after the questions: its answers, and any
+// keys typed meanwhile, which go to `typed` in order. Every number in an
+// answer is taken as at most kLargestNumber.
+inline constexpr int kLargestNumber = 65535;
+AnswerCut ReadAnswers(std::string_view bytes, TerminalAbilities& abilities, std::string& typed);
+
+// Asks and waits for the answers, at most kQuestionMs; what was read past
+// the answers goes to `typed`, and `cut` says where the reading stopped.
 inline constexpr int kQuestionMs = 150;
-TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string& typed);
+TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string& typed,
+                              AnswerCut& cut);
 
 // How the screen is drawn, from what was asked for and what the terminal is.
 enum class Drawing { Braille, Blocks, Sixel, Kitty };

@@ -4,19 +4,25 @@
 // The frame loop runs tens of thousands of frames a second and must never
 // wait, so Update does almost nothing most of the time: it reads a coarse
 // clock, and only about 30 times a second lets the painter send what
-// changed. ncursesw sets the terminal up, reads and decodes keys, follows
-// resizes and clears; the painters' bytes go out without blocking.
+// changed. ncursesw sets the terminal's modes up and reads and decodes
+// keys, but writes nothing to it: its output goes to /dev/null once the
+// modes are set, since curses waits (or spins) on a terminal that takes
+// nothing. Every byte for the terminal (taking it, clearing it, the
+// pictures) goes through the writer that never blocks.
 //
 // The terminal must always be given back usable: on a normal close, on
 // Ctrl-Z (and taken again on fg), and on a crash, through signal handlers
 // that restore the saved modes and write the reset sequences themselves.
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -27,8 +33,10 @@
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_writer.h"
 #include "platform/terminal/painter.h"
+#include "platform/terminal/screen_bytes.h"
 #include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/terminfo.h"
+#include "platform/printable.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>
@@ -58,6 +66,14 @@ winsize WindowSize() {
   return size;
 }
 
+// The size in cells, as the kernel keeps it; where it keeps none (a serial
+// line, a terminal that never says), as curses found it at the start: from
+// LINES and COLUMNS, or the terminal's own entry.
+void CellsOf(const winsize& size, int& rows, int& cols) {
+  rows = size.ws_row > 0 ? size.ws_row : getmaxy(stdscr);
+  cols = size.ws_col > 0 ? size.ws_col : getmaxx(stdscr);
+}
+
 TerminalFacts FactsHere() {
   TerminalFacts facts;
   const char* term = std::getenv("TERM");
@@ -70,8 +86,25 @@ TerminalFacts FactsHere() {
   return facts;
 }
 
-// Asks the terminal with echo off, so that its answers never show.
-TerminalAbilities Ask(bool aboutPictures, bool aboutPixels) {
+// No terminal's text area is larger than the largest screens made (8K);
+// a claim beyond that (a misbehaving terminal, a kernel pixel size of
+// 65535) is cut down to it, and with it the picture, whose memory grows
+// with its area.
+constexpr int kLargestAreaWidth = 7680;
+constexpr int kLargestAreaHeight = 4320;
+
+// A cell size in pixels, bounded so that `count` cells fit in `largest`.
+int BoundedCell(int pixels, int count, int largest) {
+  return count > 0 ? std::min(pixels, largest / count) : pixels;
+}
+
+// How long the end waits for answers still to come, so that they do not
+// land on the shell.
+constexpr int kLateAnswersMs = 300;
+
+// Asks the terminal with echo off, so that its answers never show; what
+// was typed meanwhile goes to `keys`.
+TerminalAbilities Ask(bool aboutPictures, bool aboutPixels, TerminalKeys& keys) {
   termios taken{}, quiet{};
   tcgetattr(STDIN_FILENO, &taken);
   quiet = taken;
@@ -80,31 +113,29 @@ TerminalAbilities Ask(bool aboutPictures, bool aboutPixels) {
   quiet.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
   std::string typed;
-  TerminalAbilities abilities = AskTerminal(aboutPictures, aboutPixels, typed);
+  AnswerCut cut;
+  TerminalAbilities abilities = AskTerminal(aboutPictures, aboutPixels, typed, cut);
   tcsetattr(STDIN_FILENO, TCSANOW, &taken);
-  // Keys typed meanwhile are read as if they came now (ungetch is a stack).
-  for (auto key = typed.rbegin(); key != typed.rend(); ++key) {
-    ungetch(static_cast<unsigned char>(*key));
-  }
+  keys.TypedAhead(typed, cut, abilities.answered);
   return abilities;
 }
 
 class TerminalDisplay final : public DisplayDevice {
  public:
-  TerminalDisplay(SCREEN* terminal, std::string previousLocale)
-      : terminal_(terminal), previousLocale_(std::move(previousLocale)) {}
+  TerminalDisplay(SCREEN* terminal, FILE* cursesOutput, std::string previousLocale)
+      : terminal_(terminal), cursesOutput_(cursesOutput), previousLocale_(std::move(previousLocale)) {}
 
   // Sets the terminal up; false (and `why`) when it cannot show the picture.
   bool Start(TerminalMode mode, std::string& why) {
     SetUpModes();
-    SetUpBackground();
+    SetResetBytes(ResetBytes());
     TerminalFacts facts = FactsHere();
     winsize size = WindowSize();
     bool pixelsKnown = size.ws_xpixel > 0 && size.ws_ypixel > 0;
     bool wantPictures = mode == TerminalMode::Sixel || mode == TerminalMode::Kitty;
     TerminalAbilities abilities;
     if (WorthAsking(mode, facts) || wantPictures) {
-      abilities = Ask(true, !pixelsKnown);
+      abilities = Ask(true, !pixelsKnown, keys_);
     }
     NoteCellSize(size, abilities);
     Drawing drawing = ChooseDrawing(mode, facts, abilities);
@@ -118,8 +149,10 @@ class TerminalDisplay final : public DisplayDevice {
       return false;
     }
     out_.Open();
-    Relayout(getmaxy(stdscr), getmaxx(stdscr));
-    CatchSignals();
+    takeDue_ = true;
+    int rows = 0, cols = 0;
+    CellsOf(WindowSize(), rows, cols);
+    Relayout(rows, cols);
     return true;
   }
 
@@ -131,6 +164,7 @@ class TerminalDisplay final : public DisplayDevice {
     // and output stopped by Ctrl-S started again, so that the reset
     // sequences (and the last line) reach it.
     if (!dead_ && TerminalAlive()) {
+      keys_.SwallowLateAnswers(kLateAnswersMs);
       std::string reset = ResetBytes();
       if (!out_.Drain(kLastBytesMs) || !WriteWithin(reset.data(), reset.size(), kLastBytesMs / 2)) {
         RestartOutput();
@@ -138,7 +172,9 @@ class TerminalDisplay final : public DisplayDevice {
       }
     }
     RestoreShellModes();
+    delwin(input_);
     delscreen(terminal_);
+    std::fclose(cursesOutput_);
     RestoreSignalActions();
     std::setlocale(LC_CTYPE, previousLocale_.c_str());
   }
@@ -165,28 +201,29 @@ class TerminalDisplay final : public DisplayDevice {
   }
 
  private:
+  // curses sets the modes through its own descriptor of the terminal,
+  // which then leads to /dev/null: whatever curses writes from here on
+  // (the keypad's codes at the first read, colours) goes nowhere. Keys are
+  // read through a pad, which curses never refreshes.
   void SetUpModes() {
     cbreak();  // Ctrl-C, Ctrl-Z and Ctrl-\ stay signals from the terminal
     noecho();
     nonl();  // Enter reads as 13, as on a PC
-    nodelay(stdscr, TRUE);
-    keypad(stdscr, TRUE);
-    intrflush(stdscr, FALSE);
-    leaveok(stdscr, TRUE);
-    set_escdelay(kEscapeDelayMs);
-    curs_set(0);
-  }
-
-  // curses clears the terminal on every new layout: to the picture's
-  // black, not the terminal's own background.
-  void SetUpBackground() {
-    if (!has_colors() || start_color() == ERR || COLOR_PAIRS < 2) {
-      return;
+    intrflush(nullptr, FALSE);
+    tcgetattr(STDIN_FILENO, &programModes_);
+    int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere >= 0) {
+      dup2(nowhere, fileno(cursesOutput_));
+      close(nowhere);
     }
-    init_pair(1, COLOR_BLACK, COLOR_BLACK);
-    cchar_t blank{};
-    setcchar(&blank, L" ", A_NORMAL, 1, nullptr);
-    wbkgrndset(stdscr, &blank);
+    if (has_colors()) {
+      start_color();  // for COLORS, which the cells ask
+    }
+    input_ = newpad(1, 1);
+    nodelay(input_, TRUE);
+    keypad(input_, TRUE);
+    set_escdelay(kEscapeDelayMs);
+    keys_.Start(input_);
   }
 
   // The cell size in pixels: from the kernel's window size where the
@@ -203,6 +240,8 @@ class TerminalDisplay final : public DisplayDevice {
       cellWidth_ = abilities.areaWidth / size.ws_col;
       cellHeight_ = abilities.areaHeight / size.ws_row;
     }
+    cellWidth_ = BoundedCell(cellWidth_, size.ws_col, kLargestAreaWidth);
+    cellHeight_ = BoundedCell(cellHeight_, size.ws_row, kLargestAreaHeight);
   }
 
   // What gives the terminal back: the picture taken off, normal colours,
@@ -216,6 +255,9 @@ class TerminalDisplay final : public DisplayDevice {
     for (const char* name : {"sgr0", "op", "rmkx", "cnorm"}) {
       bytes += Capability(name);
     }
+    if (!taken_) {
+      return bytes;  // the screen was never taken: leave it as it is
+    }
     if (hasAlternateScreen_) {
       return bytes + Capability("rmcup");
     }
@@ -223,25 +265,23 @@ class TerminalDisplay final : public DisplayDevice {
   }
 
   // A new size, or the terminal taken again: clear it and draw it all.
+  // Nothing is written here: the clear goes out first with the next paint.
   void Relayout(int rows, int cols) {
     rows_ = rows;
     cols_ = cols;
     NoteCellSize(WindowSize(), TerminalAbilities{});
     TerminalSize size{rows, cols, cellWidth_, cellHeight_};
     out_.Discard();
+    leadIn_ = takeDue_ ? TakeBytes() : "";
     if (active_ != nullptr && active_ != cells_.get()) {
-      // A picture may have been cut off: end it before curses clears.
-      WriteWithin(kStringEnd, 2, kLastBytesMs);
+      leadIn_ += kStringEnd;  // a picture may have been cut off: end it first
     }
+    leadIn_ += ClearBytes(rows, cols);
     active_ = picture_ != nullptr && picture_->Layout(size) ? picture_.get() : cells_.get();
     if (active_ == cells_.get()) {
       cells_->Layout(size);
     }
-    out_.Reserve(active_->LargestPaint());
-    SetResetBytes(ResetBytes());
-    werase(stdscr);
-    clearok(stdscr, TRUE);
-    wrefresh(stdscr);
+    out_.Reserve(leadIn_.size() + active_->LargestPaint());
     layoutDue_ = false;
   }
 
@@ -250,31 +290,40 @@ class TerminalDisplay final : public DisplayDevice {
     if (TakeContinued()) {
       TakeTerminalAgain();
     }
-    int rows = getmaxy(stdscr);
-    int cols = getmaxx(stdscr);
+    int rows = 0, cols = 0;
+    CellsOf(WindowSize(), rows, cols);
     if (layoutDue_ || rows != rows_ || cols != cols_) {
       Relayout(rows, cols);
     } else if (out_.Busy()) {
       return out_.Send();  // the last redraw is still being written
     }
+    out_.Append(leadIn_.data(), leadIn_.size());
     active_->Paint(screen, out_);
     if (out_.Overflowed()) {
       out_.Discard();  // never half a picture: all of it again next time
       layoutDue_ = true;
+      return out_.Send();
+    }
+    if (!leadIn_.empty()) {
+      leadIn_.clear();
+      if (takeDue_) {
+        takeDue_ = false;
+        taken_ = true;
+      }
+      SetResetBytes(ResetBytes());
     }
     return out_.Send();
   }
 
   // After Ctrl-Z and fg (or any stop): the stop handler gave the terminal
-  // back by hand, behind curses' back, so it is taken again the same way:
-  // curses' program modes, then the alternate screen, the keypad's codes
-  // and the hidden cursor. (endwin would leave the alternate screen once
-  // more, and the main screen's cursor would be restored to where it was
-  // before the stop.)
+  // back by hand, so it is taken again the same way: the program's modes
+  // now, and the alternate screen, the keypad's codes and the hidden
+  // cursor with the next paint. (endwin would leave the alternate screen
+  // once more, and the main screen's cursor would be restored to where it
+  // was before the stop.)
   void TakeTerminalAgain() {
-    reset_prog_mode();
-    std::string take = Capability("smcup") + Capability("smkx") + Capability("civis");
-    WriteWithin(take.data(), take.size(), kLastBytesMs);
+    tcsetattr(STDIN_FILENO, TCSANOW, &programModes_);
+    takeDue_ = true;
     layoutDue_ = true;  // repaint all; the size may have changed meanwhile
   }
 
@@ -287,6 +336,9 @@ class TerminalDisplay final : public DisplayDevice {
   }
 
   SCREEN* terminal_;
+  FILE* cursesOutput_;  // leads to /dev/null once the modes are set
+  WINDOW* input_ = nullptr;
+  termios programModes_{};
   std::string previousLocale_;
   std::unique_ptr<TerminalPainter> cells_;
   std::unique_ptr<TerminalPainter> picture_;  // null where pictures are not drawn
@@ -298,6 +350,9 @@ class TerminalDisplay final : public DisplayDevice {
   int cellWidth_ = 0, cellHeight_ = 0;  // 0 where not known
 
   uint64_t nextRedraw_ = 0;
+  std::string leadIn_;    // what goes before the next paint: take, clear
+  bool takeDue_ = false;  // the terminal is to be taken with the next paint
+  bool taken_ = false;    // it was: the reset leaves the alternate screen
   bool layoutDue_ = false;
   bool dead_ = false;
 };
@@ -310,17 +365,27 @@ std::unique_ptr<DisplayDevice> OpenTerminalDisplay(const DisplaySettings& settin
   }
   std::string previousLocale = std::setlocale(LC_CTYPE, nullptr);
   std::setlocale(LC_CTYPE, "");
+  // The handlers that give the terminal back go in first: a crash from
+  // here on leaves it usable, and curses, which takes Ctrl-Z only where it
+  // finds the default action, leaves it to them.
   SaveSignalActions();
+  CatchSignals();
+  int cursesDescriptor = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  FILE* cursesOutput = cursesDescriptor >= 0 ? fdopen(cursesDescriptor, "w") : nullptr;
   // newterm, unlike initscr, returns on failure instead of exiting.
-  SCREEN* terminal = newterm(nullptr, stdout, stdin);
+  SCREEN* terminal = cursesOutput != nullptr ? newterm(nullptr, cursesOutput, stdin) : nullptr;
   if (terminal == nullptr) {
+    if (cursesOutput != nullptr) {
+      std::fclose(cursesOutput);
+    }
+    RestoreShellModes();
     RestoreSignalActions();
     std::setlocale(LC_CTYPE, previousLocale.c_str());
-    why = std::string("the terminal type '") + std::getenv("TERM") + "' is not known here";
+    why = "the terminal type '" + Printable(std::getenv("TERM")) + "' is not known here";
     return nullptr;
   }
   set_term(terminal);
-  auto display = std::make_unique<TerminalDisplay>(terminal, previousLocale);
+  auto display = std::make_unique<TerminalDisplay>(terminal, cursesOutput, previousLocale);
   if (!display->Start(settings.terminalMode, why)) {
     return nullptr;
   }

@@ -1,5 +1,12 @@
 #include "platform/terminal/terminal_keys.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+
 #define NCURSES_NOMACROS
 #include <curses.h>
 
@@ -10,10 +17,8 @@ namespace {
 constexpr int kEscape = 27;
 // A key may take three places: an Esc followed by an extended key.
 constexpr size_t kRoomForAKey = 3;
-// The longest escape sequence skipped when curses does not know it.
-constexpr int kLongestUnknownSequence = 16;
-// The longest string (a terminal's late answer to a question) skipped.
-constexpr int kLongestString = 256;
+// The longest key sequence looked up in the terminal's key definitions.
+constexpr size_t kLongestKeySequence = 16;
 
 // The PC scan code of function key `number` as curses counts them, or 0.
 unsigned char FunctionKeyScanCode(int number) {
@@ -30,27 +35,24 @@ unsigned char FunctionKeyScanCode(int number) {
   return PcScanCode(functionKey, kGroups[group]);
 }
 
-// CSI and SS3 sequences curses did not know: the rest of one is skipped.
-void SkipSequence(int introducer) {
-  for (int skipped = 0; skipped < kLongestUnknownSequence; ++skipped) {
-    int key = wgetch(stdscr);
-    // SS3 ("\eO") has one final character; CSI ends at one in @ to ~.
-    if (key == ERR || introducer == 'O' || (key >= 0x40 && key <= 0x7E)) {
-      return;
-    }
-  }
+long long NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// A string (APC "\e_", DCS "\eP") runs to the string terminator "\e\\".
-void SkipString() {
-  int last = 0;
-  for (int skipped = 0; skipped < kLongestString; ++skipped) {
-    int key = wgetch(stdscr);
-    if (key == ERR || (last == kEscape && key == '\\')) {
-      return;
+// The curses key that `bytes` starts with, as the terminal's key
+// definitions give it, and its length; 0 when none.
+int DefinedKey(std::string_view bytes, size_t& length) {
+  char sequence[kLongestKeySequence + 1];
+  for (length = std::min(bytes.size(), kLongestKeySequence); length > 1; --length) {
+    bytes.copy(sequence, length);
+    sequence[length] = '\0';
+    if (int key = key_defined(sequence); key > 0) {
+      return key;
     }
-    last = key;
   }
+  return 0;
 }
 
 }  // namespace
@@ -85,60 +87,144 @@ bool TerminalKeys::TakeResize() {
   return resized;
 }
 
+void TerminalKeys::TypedAhead(std::string_view bytes, const AnswerCut& cut, bool answered) {
+  DecodeTypedAhead(bytes);
+  escapeCut_ = cut.escape;
+  if (cut.state != SequenceSkipper::State::None) {
+    skipper_.Resume(cut.state, cut.privateControl);
+  }
+  answersDue_ = !answered;
+}
+
+// Decodes as curses would: the terminal's own key sequences become keys,
+// others are skipped whole, and an Esc followed by none is the Esc key.
+void TerminalKeys::DecodeTypedAhead(std::string_view bytes) {
+  SequenceSkipper skipper;
+  while (!bytes.empty()) {
+    auto byte = static_cast<unsigned char>(bytes.front());
+    if (skipper.Active() && skipper.Take(byte)) {
+      bytes.remove_prefix(1);
+      continue;
+    }
+    size_t length = 1;
+    if (byte == kEscape && bytes.size() > 1) {
+      if (int key = DefinedKey(bytes, length); key > 0) {
+        Deliver(key, ahead_);
+      } else if (skipper.Begin(static_cast<unsigned char>(bytes[1]))) {
+        length = 2;
+      } else {
+        Deliver(kEscape, ahead_);
+      }
+    } else {
+      Deliver(byte, ahead_);
+    }
+    bytes.remove_prefix(length);
+  }
+}
+
 void TerminalKeys::Read(KeyBuffer& keys) {
+  while (KeyWaiting(ahead_) && KeyRoom(keys) > 0) {
+    PushKeyCode(keys, ReadKeyCode(ahead_));
+  }
+  if (KeyWaiting(ahead_)) {
+    return;  // keys typed later come after these
+  }
   for (size_t read = 0; read < KeyBuffer::kCapacity; ++read) {
     if (KeyRoom(keys) < kRoomForAKey) {
       queued_ = true;
       return;
     }
-    int key = wgetch(stdscr);
+    int key = wgetch(input_);
     if (key == ERR) {
       queued_ = false;
       return;
     }
-    if (key == kEscape) {
-      key = AfterEscape(keys);
-    }
-    if (key != ERR && !Deliver(key, keys)) {
-      queued_ = true;  // a resize: lay out before reading on
+    if (key == KEY_RESIZE) {
+      resized_ = true;
+      queued_ = true;  // lay out before reading on
       return;
     }
+    Take(key, keys);
   }
   queued_ = true;
 }
 
-// An Esc alone is the Esc key. curses already turned the sequences it
-// knows into keys; the start of one it does not know ("\e[", "\eO"), or a
-// terminal's late answer, is skipped with the rest of it instead of
-// reading as Esc. Returns the key after the Esc, or ERR when none is left
-// to deliver.
-int TerminalKeys::AfterEscape(KeyBuffer& keys) {
-  int next = wgetch(stdscr);
-  if (next == '[' || next == 'O') {
-    SkipSequence(next);
-    return ERR;
+// One byte or key from curses: part of an answer (skipped), an Esc (the
+// key alone, or the start of a sequence curses does not know), or a key.
+void TerminalKeys::Take(int key, KeyBuffer& keys) {
+  if (skipper_.Active()) {
+    bool skipped = skipper_.Take(key);
+    answersDue_ = answersDue_ && !skipper_.TakeDeviceAttributes();
+    if (skipped) {
+      return;
+    }
   }
-  if (next == '_' || next == 'P') {
-    SkipString();
-    return ERR;
+  if (escapeCut_) {
+    // The reading at start stopped just after an Esc: the start of an
+    // answer, never the Esc key.
+    escapeCut_ = false;
+    if (key != kEscape && skipper_.Begin(key)) {
+      return;
+    }
   }
-  PushKeyCode(keys, kEscape);
-  return next;
+  if (key == kEscape) {
+    int next = wgetch(input_);
+    if (next != ERR && skipper_.Begin(next)) {
+      return;
+    }
+    PushKeyCode(keys, kEscape);
+    if (next == ERR) {
+      return;
+    }
+    key = next;
+  }
+  Deliver(key, keys);
 }
 
 bool TerminalKeys::Deliver(int key, KeyBuffer& keys) {
-  if (key == KEY_RESIZE) {
-    resized_ = true;
-    return false;
-  }
   if (key == KEY_BACKSPACE || key == 127) {
-    PushKeyCode(keys, 8);
-  } else if (key == KEY_ENTER) {
-    PushKeyCode(keys, 13);
-  } else if (key >= 0 && key < 128) {
-    PushKeyCode(keys, static_cast<uint8_t>(key));
-  } else if (unsigned char scanCode = ScanCode(key); scanCode != 0) {
-    PushExtendedKey(keys, scanCode);
+    return PushKeyCode(keys, 8);
+  }
+  if (key == KEY_ENTER) {
+    return PushKeyCode(keys, 13);
+  }
+  if (key >= 0 && key < 128) {
+    return PushKeyCode(keys, static_cast<uint8_t>(key));
+  }
+  if (unsigned char scanCode = ScanCode(key); scanCode != 0) {
+    return PushExtendedKey(keys, scanCode);
   }
   return true;
+}
+
+void TerminalKeys::SwallowLateAnswers(int ms) {
+  if (!answersDue_ && !skipper_.Active()) {
+    return;
+  }
+  // Byte by byte, straight from the terminal, so that nothing typed after
+  // the last answer is taken from the shell.
+  long long deadline = NowMs() + ms;
+  while (answersDue_ || skipper_.Active()) {
+    long long left = deadline - NowMs();
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    if (left <= 0 || poll(&in, 1, static_cast<int>(left)) <= 0 || (in.revents & POLLIN) == 0) {
+      return;
+    }
+    unsigned char byte = 0;
+    if (read(STDIN_FILENO, &byte, 1) != 1) {
+      return;
+    }
+    if (!skipper_.Active()) {
+      if (byte == kEscape) {
+        unsigned char next = 0;
+        if (poll(&in, 1, 10) <= 0 || read(STDIN_FILENO, &next, 1) != 1) {
+          return;
+        }
+        skipper_.Begin(next);
+      }
+      continue;
+    }
+    skipper_.Take(byte);
+    answersDue_ = answersDue_ && !skipper_.TakeDeviceAttributes();
+  }
 }

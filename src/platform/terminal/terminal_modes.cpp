@@ -40,6 +40,10 @@ extern "C" void OnCrash(int number) {
 extern "C" void OnStop(int) {
   int savedErrno = errno;
   stops = stops + 1;
+  // The modes in force, to be had again on fg: the program's, or the
+  // quieter ones of the questions at start, whose answers must not echo.
+  termios inForce{};
+  bool noted = tcgetattr(STDIN_FILENO, &inForce) == 0;
   if (tcgetpgrp(STDIN_FILENO) == getpgrp()) {
     GiveTerminalBack();
   }
@@ -53,6 +57,11 @@ extern "C" void OnStop(int) {
   raise(SIGTSTP);  // stopped here until SIGCONT
   sigprocmask(SIG_SETMASK, &before, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
+  // Only in the foreground: a background job that set them would be
+  // stopped again (SIGTTOU).
+  if (noted && tcgetpgrp(STDIN_FILENO) == getpgrp()) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &inForce);
+  }
   continued = 1;
   errno = savedErrno;
 }

@@ -16,14 +16,16 @@ bool TerminalUsable(std::string& why);
 
 // Notes the signal actions in force, to be put back on close.
 void SaveSignalActions();
-// Installed after curses started, so these replace its own Ctrl-Z
-// handling, which redraws from inside the handler.
+// Installed before curses starts (and before the terminal is asked
+// anything), so that curses, which takes Ctrl-Z only where it finds the
+// default action, leaves it to these: its own handler redraws from inside
+// the handler, and would wait on a stalled terminal.
 void CatchSignals();
 void RestoreSignalActions();
 
 // What gives the terminal back: leave the alternate screen, show the
-// cursor, and so on. Set before CatchSignals, and again when the layout
-// changes; the handlers read it.
+// cursor, and so on. Empty until set (the modes alone are put back), and
+// set again when the layout changes; the handlers read it.
 void SetResetBytes(const std::string& bytes);
 
 // Writes the reset bytes (within kLastBytesMs) and puts back the modes
