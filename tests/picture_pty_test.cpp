@@ -2,7 +2,6 @@
 // cell size in pixels: the test answers the program's questions as a
 // terminal would, and follows Ctrl-Z, fg and resizes.
 #include <gtest/gtest.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -42,12 +41,6 @@ void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class TerminalAnswer : public testing::TestWithParam<AnswerCase> {};
 
-// The program is still asking: echo and line editing off, and reads that
-// return at once (curses, after it, waits for a byte).
-bool Asking(const termios& modes) {
-  return (modes.c_lflag & (ECHO | ICANON)) == 0 && modes.c_cc[VMIN] == 0 && modes.c_cc[VTIME] == 0;
-}
-
 // In auto the terminal's answers choose the way of drawing; the answers
 // never show as text, and a key typed meanwhile is not lost.
 TEST_P(TerminalAnswer, ChoosesTheWayOfDrawing) {
@@ -67,7 +60,7 @@ TEST_P(TerminalAnswer, ChoosesTheWayOfDrawing) {
   for (int attempt = 0; attempt < 5 && !inTime; ++attempt) {
     child = std::make_unique<PtyChild>(setup);
     ASSERT_TRUE(child->WaitFor(kAskAttributes, 0, kStartMs)) << child->Errors();
-    inTime = Asking(child->Modes());
+    inTime = AskingModes(child->Modes());
     if (inTime) {
       child->Type(std::string("u") + (c.answer != nullptr ? c.answer : ""));
     }

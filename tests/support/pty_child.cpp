@@ -192,6 +192,10 @@ void PtyChild::Resize(int rows, int cols, int cellWidth, int cellHeight) {
 
 bool PtyChild::Running() { return shell_->Running(); }
 
+bool PtyChild::WaitForEnd(int ms) {
+  return shell_->WaitForEnd(std::chrono::milliseconds(ms), [this] { ReadAvailable(5); });
+}
+
 void PtyChild::Signal(int number) { kill(program_, number); }
 
 void PtyChild::HangUp() {

@@ -39,6 +39,13 @@ struct PtySetup {
   bool shellPassesOnHangUp = true;
 };
 
+// The terminal's modes while the program asks the terminal about itself:
+// echo and line editing off, and reads that return at once (curses, after
+// it, waits for a byte).
+inline bool AskingModes(const termios& modes) {
+  return (modes.c_lflag & (ECHO | ICANON)) == 0 && modes.c_cc[VMIN] == 0 && modes.c_cc[VTIME] == 0;
+}
+
 class PtyChild {
  public:
   explicit PtyChild(const PtySetup& setup);
@@ -79,6 +86,9 @@ class PtyChild {
   bool WaitForState(char state, int ms);
   // True until the program has ended.
   bool Running();
+  // Reads until the program has ended (true), or `ms` pass (false); it is
+  // not killed.
+  bool WaitForEnd(int ms);
   // Waits up to `ms` for the end, killing the program after that. The
   // outcome is the shell's, which ends as the program ended.
   Outcome Wait(int ms);
