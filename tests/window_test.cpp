@@ -195,8 +195,9 @@ TEST_F(WindowTest, KeyFloodKeepsMemoryBoundedAndEscStillEnds) {
   }
   // Xlib's event queue keeps its high-water mark, which a loaded machine
   // may raise once or twice by a mebibyte or two; a program that kept the
-  // keys' events would grow by some 19 MB (192 bytes each) at every burst. So the median growth from one
-  // burst to the next must stay small, after the first burst.
+  // keys' events would grow by some 19 MB (192 bytes each) at every burst.
+  // So the median growth from one burst to the next must stay small, after
+  // the first burst.
   std::vector<long> growth;
   for (size_t i = 2; i < resident.size(); ++i) {
     growth.push_back(resident[i] - resident[i - 1]);
@@ -209,9 +210,11 @@ TEST_F(WindowTest, KeyFloodKeepsMemoryBoundedAndEscStillEnds) {
   }
   EXPECT_LT(median, 4096) << "resident memory after each burst (KiB): " << seen;
   x_->Type(XK_Escape);
-  // A program that had kept the keys would read them for half an hour
-  // before the Esc.
-  Outcome outcome = program_->Wait(kEndLimit);
+  // The Esc comes after the events of the floods still queued: a second on
+  // an idle machine, more than a minute under the sanitizers with every
+  // core busy. A program that had kept the keys would read them for half
+  // an hour before it.
+  Outcome outcome = program_->Wait(std::chrono::minutes(5));
   EXPECT_EQ(outcome.status, 0) << "Esc after the flood did not end the run";
   EXPECT_NE(outcome.out.find("FPS: "), std::string::npos);
 }
