@@ -101,6 +101,12 @@ void LoseServer(XRun& run) {
 
 long Terminal(const std::vector<std::string>& args, const char* typed) {
   PtyChild child({.args = args, .program = measured});
+  // Answered as a plain terminal answers (a VT220's attributes): one that
+  // never answers makes the end wait a while for late answers.
+  if (!child.WaitFor("\x1b[c", 0, kPtyStartMs)) {
+    return -1;
+  }
+  child.Type("\x1b[?62;22c");
   if (!child.WaitFor("\xE2\xA0", 0, kPtyStartMs)) {
     return -1;
   }
