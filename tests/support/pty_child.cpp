@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -249,12 +250,18 @@ bool PtyChild::WaitUntilRead(int ms) {
   return true;
 }
 
-size_t PtyChild::Unsent() const {
-  int unread = 0;
-  if (master_ >= 0) {
-    ioctl(master_, FIONREAD, &unread);
+bool PtyChild::WaitUntilUnreadFull(int ms) {
+  int held = 0;
+  int same = 0;
+  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  while (same < 5 && MillisecondsLeft(deadline) > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int now = 0;
+    ioctl(master_, FIONREAD, &now);
+    same = now == held && now > 0 ? same + 1 : 0;
+    held = now;
   }
-  return static_cast<size_t>(unread);
+  return same == 5;
 }
 
 bool PtyChild::WaitForState(char state, int ms) {

@@ -79,9 +79,10 @@ class PtyChild {
   // Reads until the program has read all that was typed (the terminal's
   // input queue is empty), or `ms` pass.
   bool WaitUntilRead(int ms);
-  // The bytes the program wrote to a terminal nobody reads (after
-  // StopReading), which the terminal holds.
-  size_t Unsent() const;
+  // After StopReading: waits until the terminal's buffer is full of what
+  // the program wrote, what it holds growing no more (five looks in a row
+  // agree), or `ms` pass.
+  bool WaitUntilUnreadFull(int ms);
   // Waits up to `ms` for the program's state letter in /proc (T: stopped).
   bool WaitForState(char state, int ms);
   // True until the program has ended.
