@@ -20,7 +20,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
   VERBATIM)
 
 # The icons are the program's own picture, drawn by the program just built.
-set(PARTICLES_ICON_SIZES 48 128 256)
+set(PARTICLES_ICON_SIZES 16 32 48 64 128 256)
 set(iconFiles)
 foreach(size IN LISTS PARTICLES_ICON_SIZES)
   set(icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/apps/particles.png)

@@ -1,12 +1,10 @@
 # The terminal display: ncursesw, for the wide-character calls that draw
-# braille cells; libsixel and zlib for the pictures of terminals that show
-# them.
+# braille cells; zlib for the kitty pictures (sixel is written by hand).
 pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
-pkg_check_modules(SIXEL REQUIRED IMPORTED_TARGET libsixel)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 foreach(part abilities cell_grid cell_painter kitty_painter picture_place sixel_painter
              screen_bytes sequence_skipper terminal_display terminal_keys terminal_modes terminal_writer
              terminfo)
   list(APPEND DEVICE_SOURCES src/platform/terminal/${part}.cpp)
 endforeach()
-list(APPEND DEVICE_LIBRARIES PkgConfig::NCURSESW PkgConfig::SIXEL PkgConfig::ZLIB)
+list(APPEND DEVICE_LIBRARIES PkgConfig::NCURSESW PkgConfig::ZLIB)

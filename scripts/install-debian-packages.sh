@@ -6,8 +6,8 @@
 #   scripts/install-debian-packages.sh [--package] [--tests] [--web] [--fuzz]
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev libncurses-dev libgif-dev
-  libsixel-dev zlib1g-dev imagemagick)
+packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev libxext-dev libncurses-dev libgif-dev
+  zlib1g-dev imagemagick)
 package_tools=(dpkg-dev file)
 for option in "$@"; do
   case "$option" in

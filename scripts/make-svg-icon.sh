@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes the program's scalable icon: the 64-pixel square of the PNG icons
-# (scripts/make-icon.sh), one square of the SVG for every lit pixel on
+# Makes the program's scalable icon: the 16-pixel square of the PNG icons
+# (scripts/make-icon.sh), a 4 x 4 block of a 64-unit SVG for every lit pixel on
 # black, drawn with crisp edges so that it scales as sharply as the
 # nearest-pixel PNGs.
 #   scripts/make-svg-icon.sh PARTICLES_BINARY OUT.svg
@@ -12,7 +12,7 @@ fi
 binary=$1 out=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$(dirname "$0")/make-icon.sh" "$binary" 64 "$work/icon.png"
+"$(dirname "$0")/make-icon.sh" "$binary" 16 "$work/icon.png"
 {
   echo '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64" shape-rendering="crispEdges">'
   echo '<rect width="64" height="64" fill="#000000"/>'
@@ -21,7 +21,10 @@ trap 'rm -rf "$work"' EXIT
     /^#/ { next }
     $0 !~ / #000000 / {
       match($0, /#[0-9A-Fa-f]+/)
-      printf "<rect x=\"%d\" y=\"%d\" width=\"1\" height=\"1\" fill=\"%s\"/>\n", $1, $2, substr($0, RSTART, RLENGTH)
+      # Sixteen unit squares rather than one of 4 units, which renderers
+      # blend at its edges.
+      for (dy = 0; dy < 4; ++dy) for (dx = 0; dx < 4; ++dx)
+        printf "<rect x=\"%d\" y=\"%d\" width=\"1\" height=\"1\" fill=\"%s\"/>\n", 4 * $1 + dx, 4 * $2 + dy, substr($0, RSTART, RLENGTH)
     }'
   echo '</svg>'
 } >"$work/icon.svg"

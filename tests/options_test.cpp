@@ -321,6 +321,9 @@ TEST(Options, WindowSettingsComeFromTheCommandLine) {
       {{"--window-id", "4194317"}, with([](DisplaySettings& s) { s.windowId = 4194317; })},
       {{"--window-id=0x60000C"}, with([](DisplaySettings& s) { s.windowId = 0x60000C; })},
       {{"--window-id", "0Xffffffff"}, with([](DisplaySettings& s) { s.windowId = 0xFFFFFFFF; })},
+      {{"--renderer", "software"}, with([](DisplaySettings& s) { s.renderer = WindowRenderer::Software; })},
+      {{"--renderer=gpu"}, with([](DisplaySettings& s) { s.renderer = WindowRenderer::Gpu; })},
+      {{"--renderer", "gpu", "--renderer", "auto"}, DisplaySettings{}},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"particles"};
@@ -335,6 +338,7 @@ TEST(Options, WindowSettingsComeFromTheCommandLine) {
     EXPECT_EQ(got.rootWindow, c.settings.rootWindow) << c.args[0];
     EXPECT_EQ(got.scale, c.settings.scale) << c.args[0];
     EXPECT_EQ(got.windowId, c.settings.windowId) << c.args[0];
+    EXPECT_EQ(got.renderer, c.settings.renderer) << c.args[0];
   }
 }
 
@@ -349,6 +353,7 @@ TEST(Options, BadWindowSettingsNameTheOption) {
       {{"--window-id", "0"}, "--window-id"},  {{"--window-id", "-5"}, "--window-id"},
       {{"--window-id", "0x100000000"}, "--window-id"},
       {{"--root=1"}, "--root=1"},             {{"--fullscreen", "yes"}, "'yes'"},
+      {{"--renderer", "opengl"}, "--renderer"}, {{"--renderer"}, "--renderer"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"particles"};

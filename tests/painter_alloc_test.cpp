@@ -1,6 +1,6 @@
 // Each way of drawing in the terminal allocates nothing in the frame loop:
-// every buffer is taken when the layout is made. libsixel and zlib
-// allocate with malloc, which is counted, in the sanitizer build too.
+// every buffer is taken when the layout is made. zlib allocates with
+// malloc, which is counted, in the sanitizer build too.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -18,7 +18,7 @@ namespace {
 constexpr int kStartMs = kPtyStartMs;
 constexpr int kEndMs = kPtyEndMs;
 constexpr char kAskAttributes[] = "\x1b[c";
-constexpr char kSixel[] = "\x1bPq";
+constexpr char kSixel[] = "\x1bP0;1;0q";
 constexpr char kKitty[] = "\x1b_Ga=T";
 constexpr char kKittyRemoval[] = "\x1b_Ga=d";
 constexpr char kBraille[] = "\xE2\xA0";  // most patterns of few dots
@@ -105,8 +105,8 @@ void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.mode; }
 class PictureMode : public testing::TestWithParam<ModeCase> {};
 
 // Ctrl-Z takes the picture off and gives the terminal back; fg draws it
-// again. A terminal too small for the picture gets cells, and the picture
-// comes back once it is large enough.
+// again. A terminal too small for the picture at 1x still gets a picture
+// (shrunk), never cells, and a new one at each size.
 TEST_P(PictureMode, FollowsStopsAndResizes) {
   const ModeCase& c = GetParam();
   PtyChild child(PictureTerminal({"--terminal-mode", c.mode}));
@@ -124,17 +124,22 @@ TEST_P(PictureMode, FollowsStopsAndResizes) {
   EXPECT_TRUE(child.WaitFor(c.drawn, beforeContinue, kEndMs)) << "not drawn again after fg";
 
   size_t beforeShrink = child.Output().size();
-  child.Resize(20, 60, 10, 20);  // 600 x 400 pixels
-  EXPECT_TRUE(child.WaitFor(kBraille, beforeShrink, kEndMs)) << "no cells on a small terminal";
-  // Cells drawn on for a few more frames, and no picture among them.
-  size_t small = child.Output().size();
+  child.Resize(20, 60, 10, 20);  // 600 x 400 pixels: the picture shrunk
+  size_t shrunk = beforeShrink;
+  if (std::string(c.mode) == "kitty") {
+    // The old picture goes first: kitty keeps what a clear misses.
+    EXPECT_TRUE(child.WaitFor(kKittyRemoval, beforeShrink, kEndMs)) << "the old picture stays";
+    shrunk = child.Output().find(kKittyRemoval, beforeShrink);
+  }
+  EXPECT_TRUE(child.WaitFor(c.drawn, shrunk, kEndMs)) << "no picture on a small terminal";
+  // Pictures drawn on for a few more frames, and no cells among them.
   for (int frame = 0; frame < 5; ++frame) {
     EXPECT_TRUE(child.WaitForOutput(child.Output().size(), kEndMs));
   }
-  EXPECT_EQ(child.Output().find(c.drawn, small), std::string::npos) << "a picture on a small terminal";
+  EXPECT_EQ(child.Output().find(kBraille, beforeShrink), std::string::npos) << "cells on a small terminal";
   size_t beforeGrow = child.Output().size();
   child.Resize(60, 200, 10, 20);
-  EXPECT_TRUE(child.WaitFor(c.drawn, beforeGrow, kEndMs)) << "no picture once large enough";
+  EXPECT_TRUE(child.WaitFor(c.drawn, beforeGrow, kEndMs)) << "no picture once large again";
 
   child.Type("\x1b");
   Outcome ending = child.Wait(kEndMs);

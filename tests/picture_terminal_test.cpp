@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "support/engine_fixture.h"
-#include "platform/output/png_file.h"
 #include "platform/terminal/picture_place.h"
 #include "support/files.h"
+#include "support/terminal_picture.h"
 #include "support/terminal_window.h"
 #include "support/wait.h"
 #include "support/xvfb_server.h"
@@ -87,71 +86,6 @@ const EmulatorCase kCases[] = {
     {"PlainXterm", "xterm", 180, 0, Xterm({}), {}, Expect::Cells, "auto"},
 };
 
-// The palette index a screen colour shows. Sixel gives colours in whole
-// percent, so 0xAA may come back as 0xAB: one step either way is the
-// same colour. -1 for a colour that is none of the 16.
-int PaletteIndex(uint32_t rgb) {
-  for (int i = 0; i < 16; ++i) {
-    bool near = true;
-    for (int shift : {0, 8, 16}) {
-      int a = static_cast<int>((rgb >> shift) & 0xFF);
-      int b = static_cast<int>((kPaletteRgb[i] >> shift) & 0xFF);
-      near = near && std::abs(a - b) <= 1;
-    }
-    if (near) {
-      return i;
-    }
-  }
-  return -1;
-}
-
-// The screen the captured picture shows, with each scaled pixel checked
-// to be a solid square and everything around the picture black.
-struct Unscaled {
-  bool solid = true;
-  bool marginsBlack = true;
-  std::vector<int> indices;  // 640 x 480
-};
-
-Unscaled Unscale(const XSession::Picture& picture, const PicturePlace& place, int left, int top) {
-  Unscaled shown;
-  shown.indices.assign(kScreenWidth * kScreenHeight, -2);
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      int px = x - left, py = y - top;
-      bool inside = px >= 0 && py >= 0 && px < place.width && py < place.height;
-      if (!inside) {
-        shown.marginsBlack = shown.marginsBlack && picture.At(x, y) == 0;
-        continue;
-      }
-      int& index = shown.indices[(py / place.scale) * kScreenWidth + px / place.scale];
-      int here = PaletteIndex(picture.At(x, y));
-      shown.solid = shown.solid && here >= 0 && (index == -2 || index == here);
-      index = here;
-    }
-  }
-  return shown;
-}
-
-// The frame of the headless run of `seed` that `indices` shows, or 0.
-int32_t MatchingFrame(const std::vector<int>& indices, uint32_t seed, int32_t frames) {
-  Engine engine(seed);
-  engine.s.platform.screen.trace = nullptr;
-  for (int32_t frame = 1; frame <= frames; ++frame) {
-    StepFrame(engine.s);
-    bool same = true;
-    for (int y = 0; y < kScreenHeight && same; ++y) {
-      for (int x = 0; x < kScreenWidth && same; ++x) {
-        same = indices[y * kScreenWidth + x] == engine.s.platform.screen.pixels[y][x];
-      }
-    }
-    if (same) {
-      return frame;
-    }
-  }
-  return 0;
-}
-
 class PictureTerminal : public testing::TestWithParam<EmulatorCase> {};
 
 TEST_P(PictureTerminal, ShowsOneFrameOfTheSeedAndLeavesNothingBehind) {
@@ -167,7 +101,7 @@ TEST_P(PictureTerminal, ShowsOneFrameOfTheSeedAndLeavesNothingBehind) {
                               std::to_string(kSeed), "--fps", "30"},
                              c.env, error))
       << error;
-  const char* mark = c.expect == Expect::Sixel ? "\x1bPq" : c.expect == Expect::Kitty ? "\x1b_Ga=T" : "\xE2\xA0";
+  const char* mark = c.expect == Expect::Sixel ? "\x1bP0;1;0q" : c.expect == Expect::Kitty ? "\x1b_Ga=T" : "\xE2\xA0";
   ASSERT_TRUE(terminal.WaitForLog(mark, kPatience)) << "no " << c.name << " output";
   std::string log = terminal.Log();
   if (c.expect == Expect::Cells) {
@@ -178,7 +112,7 @@ TEST_P(PictureTerminal, ShowsOneFrameOfTheSeedAndLeavesNothingBehind) {
     // kitty may add a pixel at the right and the bottom).
     // A terminal drawing in software may take a few seconds to show the
     // first picture: look until one is a frame, the last look checked.
-    Unscaled shown;
+    ShownPicture shown;
     int32_t frame = 0;
     auto deadline = std::chrono::steady_clock::now() + 2 * kPatience;
     while (frame <= 1 && std::chrono::steady_clock::now() < deadline) {
@@ -189,8 +123,8 @@ TEST_P(PictureTerminal, ShowsOneFrameOfTheSeedAndLeavesNothingBehind) {
       int limit = c.scale * kScreenWidth + kScreenWidth - 1;  // the next scale would not fit
       ASSERT_TRUE(PlacePictureInCells(size, rows, place, limit, limit));
       ASSERT_EQ(place.scale, c.scale);
-      shown = Unscale(picture, place, place.col * size.cellWidth, place.row * size.cellHeight);
-      frame = MatchingFrame(shown.indices, kSeed, 1200);
+      shown = ReadPicture(picture, place, place.col * size.cellWidth, place.row * size.cellHeight);
+      frame = MatchingFrame(shown, kSeed, 1200);
     }
     EXPECT_TRUE(shown.marginsBlack) << "something drawn around the picture";
     EXPECT_TRUE(shown.solid) << "a screen pixel is not one solid square of a palette colour";
@@ -213,6 +147,12 @@ TEST_P(PictureTerminal, ShowsOneFrameOfTheSeedAndLeavesNothingBehind) {
     return coloured == 0;
   }, kPatience, std::chrono::milliseconds(100));
   EXPECT_EQ(coloured, 0u) << "the picture's colours are left on the shell's screen";
+  if (c.expect == Expect::Kitty) {
+    // kitty logs what it does not understand.
+    std::string errors = terminal.EmulatorErrors();
+    EXPECT_EQ(errors.find("PARSE ERROR"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Unknown char"), std::string::npos) << errors;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(RealTerminals, PictureTerminal, testing::ValuesIn(kCases),

@@ -191,7 +191,7 @@ TEST_P(AbsurdSize, IsBoundedAndTheRunGoesOn) {
                   .cellWidth = c.cellWidth, .cellHeight = c.cellHeight});
   ASSERT_TRUE(child.WaitFor(kAskAttributes, 0, kStartMs)) << child.Errors();
   child.Type(c.answer);
-  ASSERT_TRUE(child.WaitFor("\x1bPq", 0, kStartMs)) << child.Errors();
+  ASSERT_TRUE(child.WaitFor("\x1bP0;1;0q", 0, kStartMs)) << child.Errors();
   child.WaitForOutput(child.Output().size(), kEndMs);
   child.Type("\x1b");
   Outcome ending = child.Wait(kEndMs);

@@ -135,8 +135,11 @@ TEST(TerminalAnswers, QuestionsEndWithTheOneEveryTerminalAnswers) {
       EXPECT_TRUE(questions.ends_with("\x1b[c"));
       EXPECT_EQ(questions.find("\x1b_G") != std::string::npos, pictures);
       EXPECT_EQ(questions.find("\x1b[16t") != std::string::npos, pixels);
+      EXPECT_EQ(questions.find("S"), std::string::npos) << "a sixel question for every terminal";
     }
   }
+  EXPECT_TRUE(SixelQuestions().starts_with("\x1b[?2;4;0S"));  // the most, not the present
+  EXPECT_TRUE(SixelQuestions().ends_with("\x1b[c"));
 }
 
 TEST(TerminalDrawing, FollowsTheModeTheTerminalAndTheLocale) {
@@ -179,7 +182,7 @@ TEST(TerminalDrawing, AsksOnlyInAutoWhereAnAnswerHelps) {
   EXPECT_FALSE(WorthAsking(TerminalMode::Braille, {"xterm", true, false}));
 }
 
-TEST(PicturePlacement, LargestWholeScaleCentredOnACell) {
+TEST(PicturePlacement, LargestWholeScaleCentredOnACellOrShrunkToFit) {
   struct Case {
     TerminalSize size;
     int rows;
@@ -191,12 +194,15 @@ TEST(PicturePlacement, LargestWholeScaleCentredOnACell) {
       {{60, 200, 10, 20}, 59, true, {2, 5, 36, 1280, 960}},
       {{60, 200, 10, 20}, 60, true, {2, 6, 36, 1280, 960}},
       {{24, 80, 8, 20}, 24, true, {1, 0, 0, 640, 480}},
-      {{24, 80, 8, 20}, 23, false, {}},  // 460 pixels high
-      {{50, 100, 6, 13}, 49, false, {}},  // 600 pixels wide
+      // Too small at 1x: shrunk, the tighter side setting the size.
+      {{24, 80, 8, 20}, 23, true, {0, 0, 1, 613, 460}},
+      {{50, 100, 6, 13}, 49, true, {0, 7, 0, 600, 450}},
+      {{24, 80, 6, 13}, 23, true, {0, 0, 6, 398, 299}},  // xterm's first size
       {{120, 400, 10, 20}, 119, true, {4, 11, 72, 2560, 1920}},
       {{60, 200, 0, 0}, 59, false, {}},  // cell size not known
       {{60, 200, 10, 20}, 59, true, {1, 17, 68, 640, 480}, 1000, 1000},  // xterm's default
-      {{60, 200, 10, 20}, 59, false, {}, 600, 1000},
+      {{60, 200, 10, 20}, 59, true, {0, 18, 70, 600, 450}, 600, 1000},
+      {{0, 200, 10, 20}, 0, false, {}},
   };
   for (const Case& c : cases) {
     PicturePlace place;

@@ -323,6 +323,8 @@ TEST_P(BlockedOutput, EndsTheRunAnyway) {
   }
   if (c.resize) {
     child.Resize(30, 100);
+    // Not a wait for anything: the time a blocked program has to take the
+    // new size before it is asked to end.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   ASSERT_TRUE(child.Running());

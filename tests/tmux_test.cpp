@@ -18,8 +18,9 @@
 
 namespace {
 
-std::string Program(const std::string& term, const std::string& more) {
-  return "env TERM=" + term + " LANG=C.UTF-8 " + PARTICLES_BINARY +
+std::string Program(const std::string& term, const std::string& more,
+                    const std::string& lang = "C.UTF-8") {
+  return "env TERM=" + term + " LANG=" + lang + " " + PARTICLES_BINARY +
          " --display terminal --seed 1 --fps 30 " + more + "; sleep 600";
 }
 
@@ -69,20 +70,44 @@ TEST_P(PaddedTerminal, ShowsNoPaddingAndEndsOnACleanScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Tmux, PaddedTerminal, testing::Values("vt100", "vt102"));
 
-// The Linux console's fonts have no braille: solid blocks there, in any
-// locale.
-TEST(Tmux, LinuxConsoleGetsBlocks) {
+// The Linux console's fonts have no braille: blocks there, in any locale.
+// It has eight background colours but sixteen foreground ones (the bright
+// half bold): a lit block is drawn in the foreground colour, and the snow
+// is bright white. In UTF-8 a cell shows which of its halves is lit.
+struct ConsoleCase {
+  const char* lang;
+  const char* block;  // what a lit cell of white snow shows, after bold white
+};
+
+void PrintTo(const ConsoleCase& c, std::ostream* out) { *out << c.lang; }
+
+class LinuxConsole : public testing::TestWithParam<ConsoleCase> {};
+
+TEST_P(LinuxConsole, GetsBlocksInSixteenColours) {
   if (!OnPath("tmux")) {
     GTEST_SKIP() << Missing("tmux", "tmux");
   }
-  TmuxSession tmux(Program("linux", ""), 80, 24);
+  const ConsoleCase& c = GetParam();
+  TmuxSession tmux(Program("linux", "", c.lang), 100, 30);
+  bool halves = false;
   EXPECT_TRUE(WaitUntil([&] {
     EXPECT_FALSE(HasBraille(tmux.Capture())) << "braille on the Linux console";
-    // A lit block is a blank on a coloured, not black, background.
     std::string colours = tmux.Capture("-e");
-    return std::regex_search(colours, std::regex("\x1b\\[[0-9;]*(4[1-7]|10[0-7])m"));
-  }, kPatience, std::chrono::milliseconds(100))) << "no coloured blocks drawn";
+    EXPECT_FALSE(std::regex_search(colours, std::regex("\x1b\\[[0-9;]*(4[1-7]|10[0-7])m")))
+        << "a block drawn as a coloured background, which has only the dim colours";
+    halves = halves || colours.find("\u2580") != std::string::npos || colours.find("\u2584") != std::string::npos;
+    return std::regex_search(colours, std::regex(std::string("\x1b\\[1m\x1b\\[37m[ ]*") + c.block)) &&
+           (std::string(c.lang) == "C" || halves);
+  }, kPatience, std::chrono::milliseconds(100))) << "no bright white blocks drawn";
   tmux.SendKeys("Escape");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tmux, LinuxConsole,
+    testing::Values(ConsoleCase{"C", "\x0e" "0"},  // the line-drawing set's block, shifted in
+                    ConsoleCase{"C.UTF-8", "(\u2580|\u2584|\u2588)"}),
+    [](const testing::TestParamInfo<ConsoleCase>& info) {
+      return std::string(info.param.lang) == "C" ? std::string("C") : std::string("Utf8");
+    });
 
 }  // namespace

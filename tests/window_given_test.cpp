@@ -147,6 +147,28 @@ TEST_F(WindowTest, RootWindowShowsTheSameFrames) {
   EXPECT_EQ(program_->Wait(kEndLimit).status, 143);
 }
 
+// A server without MIT-SHM (as a remote one is, in effect): the pictures
+// go through the connection, and they are the same frames.
+TEST_F(WindowTest, WithoutSharedMemoryTheGivenWindowShowsTheSameFrames) {
+  XvfbServer bare;
+  std::string error;
+  ASSERT_TRUE(bare.Start(error, {"-extension", "MIT-SHM"})) << error;
+  XSession x(bare.Name());
+  ASSERT_TRUE(x.Connected());
+  XWindow given = x.MakeWindow(1300, 1000);
+  std::unique_ptr<ChildProcess> program =
+      RunOnDisplay(bare.Name(), {"--window-id", Hex(given), "--seed", "8", "--fps", "20"});
+  ASSERT_TRUE(WaitForPictures(x, given, 2)) << "the window shows no animation";
+  XSession::Picture picture = CaptureStopped(x, given, program->Pid());
+  Shown shown = ReadScreen(picture);
+  EXPECT_TRUE(shown.marginsBlack);
+  EXPECT_GT(MatchingFrame(shown, 8, 400), 1);
+  kill(program->Pid(), SIGTERM);
+  Outcome outcome = program->Wait(kEndLimit);
+  EXPECT_EQ(outcome.status, 143);
+  EXPECT_EQ(outcome.err, "");
+}
+
 TEST_F(WindowTest, NoSuchWindowIsOneLineAndStatusOne) {
   std::unique_ptr<ChildProcess> program =
       RunOnDisplay(server_.Name(), {"--window-id", "0x7ffffff0", "--frames", "5"});

@@ -52,6 +52,51 @@ TEST_F(WindowTest, FullScreenAndScreensaverFillTheScreenWithTheSameFrames) {
   }
 }
 
+// Under a window manager, Alt+Enter there and back: a maximised window
+// comes back maximised, at its maximised size, and the pointer is where
+// it was.
+TEST_F(WindowTest, LeavingFullScreenRestoresAMaximisedWindowAndLeavesThePointer) {
+  ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+  if (IsSkipped()) {
+    return;
+  }
+  Launch({"--display", "window", "--seed", "2", "--fps", "20"});
+  auto maximized = [&] {
+    return x_->HasState(window_, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+           x_->HasState(window_, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  };
+  x_->Maximize(window_);
+  ASSERT_TRUE(WaitUntil([&] {
+    int w = 0;
+    int h = 0;
+    return maximized() && x_->Size(window_, w, h) && w == 1920;
+  })) << "openbox did not maximise the window";
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(WaitUntil([&] {  // the height settles with the width
+    int w = 0;
+    int h = 0;
+    bool same = x_->Size(window_, w, h) && w == width && h == height;
+    width = w;
+    height = h;
+    return same;
+  }, kPatience, milliseconds(200)));
+  x_->MovePointer(300, 300);
+  x_->Type(XK_Return, {XK_Alt_L});
+  ASSERT_TRUE(WaitUntil([&] { return x_->HasState(window_, "_NET_WM_STATE_FULLSCREEN"); }));
+  ASSERT_TRUE(WaitForSize(*x_, window_, 1920, 1200));
+  x_->Type(XK_Return, {XK_Alt_L});
+  ASSERT_TRUE(WaitUntil([&] { return !x_->HasState(window_, "_NET_WM_STATE_FULLSCREEN"); }));
+  EXPECT_TRUE(WaitUntil([&] { return maximized(); })) << "the window is no longer maximised";
+  EXPECT_TRUE(WaitForSize(*x_, window_, width, height)) << "not back at " << width << " x " << height;
+  int x = 0;
+  int y = 0;
+  x_->PointerAt(x, y);
+  EXPECT_EQ(x, 300);
+  EXPECT_EQ(y, 300);
+  EXPECT_EQ(TypeEsc().status, 0);
+}
+
 TEST_F(WindowTest, ScreensaverEndsAtOnceOnAnyInputAndReadsNoKey) {
   struct Wake {
     const char* name;

@@ -2,9 +2,12 @@
 // picture goes, and the key ring between the window's thread and the loop.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/window/key_ring.h"
 #include "platform/window/sdl_keys.h"
 #include "platform/window/window_picture.h"
+#include "platform/window/window_picture_changes.h"
 
 namespace {
 
@@ -164,12 +167,57 @@ TEST(WindowPicture, ScalerKeepsLitPixelsAndExactColours) {
     } else {
       for (int y = 0; y < place.height; ++y) {
         for (int x = 0; x < place.width; ++x) {
-          faults += drawn(x, y) != expanded[y * kScreenHeight / place.height]
-                                           [x * kScreenWidth / place.width];
+          // The screen pixel under the drawn pixel's centre.
+          faults += drawn(x, y) != expanded[(2 * y + 1) * kScreenHeight / (2 * place.height)]
+                                           [(2 * x + 1) * kScreenWidth / (2 * place.width)];
         }
       }
     }
     EXPECT_EQ(faults, 0);
+  }
+}
+
+// Drawing only what changed, over what was drawn before, gives what a
+// whole drawing of the new picture gives, at every scale: pictures that
+// change a few pixels (at the pieces' edges and the screen's too), many,
+// or none.
+TEST(WindowPicture, ChangedPartsDrawnOverTheLastPictureEqualTheWholeNewOne) {
+  static uint8_t pictures[4][kScreenHeight][kScreenWidth] = {};
+  ScatterLitPixels(pictures[1]);
+  std::memcpy(pictures[2], pictures[1], sizeof pictures[1]);
+  for (auto [x, y] : {std::pair{0, 0}, {31, 7}, {32, 7}, {639, 479}, {320, 240}, {100, 479}}) {
+    pictures[2][y][x] = static_cast<uint8_t>(pictures[2][y][x] == 0 ? 12 : 0);
+  }
+  std::memcpy(pictures[3], pictures[2], sizeof pictures[2]);  // nothing changes
+  for (PictureRect place : {PictureRect{0, 0, 1280, 960}, PictureRect{0, 0, 1920, 1440},
+                            PictureRect{0, 0, 1300, 975}, PictureRect{0, 0, 933, 700},
+                            PictureRect{0, 0, 320, 240}, PictureRect{0, 0, 213, 160}}) {
+    SCOPED_TRACE(std::to_string(place.width) + " x " + std::to_string(place.height));
+    PictureScaler scaler;
+    scaler.Resize(place);
+    PictureChanges changes;
+    std::vector<uint32_t> kept(static_cast<size_t>(place.width) * place.height);
+    std::vector<uint32_t> whole(kept.size());
+    scaler.DrawRows(changes.Last(), kept.data(), place.width, 0, place.height);
+    for (int next = 1; next < 4; ++next) {
+      int first = 0;
+      int end = 0;
+      changes.Take(pictures[next], first, end);
+      int expectFirst = 0;
+      while (expectFirst < kScreenHeight &&
+             std::memcmp(pictures[next][expectFirst], pictures[next - 1][expectFirst], kScreenWidth) == 0) {
+        ++expectFirst;
+      }
+      EXPECT_EQ(first, expectFirst == kScreenHeight ? 0 : expectFirst) << "picture " << next;
+      EXPECT_EQ(end == first, next == 3) << "picture " << next;
+      int drawnFirst = 0;
+      int drawnEnd = 0;
+      scaler.DrawnRows(first, end, drawnFirst, drawnEnd);
+      scaler.DrawChanged(changes.Last(), kept.data() + static_cast<size_t>(drawnFirst) * place.width,
+                         place.width, drawnFirst, drawnEnd, changes.Changed());
+      scaler.DrawRows(pictures[next], whole.data(), place.width, 0, place.height);
+      EXPECT_TRUE(kept == whole) << "picture " << next;
+    }
   }
 }
 

@@ -39,6 +39,71 @@ TEST_F(WindowTest, ShowsTheHeadlessScreenOfTheSameSeed) {
   EXPECT_NE(outcome.out.find("FPS: "), std::string::npos);
 }
 
+// A GL driver is loaded into the process (Mesa's are in a dri/ folder).
+bool LoadsAGlDriver(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("/dri/") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Xvfb offers no direct rendering, so OpenGL there is Mesa's software
+// renderer, and the window draws without it unless told to use it; either
+// way it shows exactly one frame of the seed.
+TEST_F(WindowTest, RendererChoiceShowsTheSameFrames) {
+  struct Case {
+    const char* renderer;
+    bool opengl;
+  };
+  for (Case c : {Case{"auto", false}, Case{"software", false}, Case{"gpu", true}}) {
+    SCOPED_TRACE(c.renderer);
+    Launch({"--display", "window", "--renderer", c.renderer, "--seed", "9", "--fps", "20"});
+    EXPECT_EQ(LoadsAGlDriver(program_->Pid()), c.opengl);
+    XSession::Picture picture = CaptureStopped(*x_, window_, program_->Pid());
+    ASSERT_EQ(picture.width, 1280);
+    Shown shown = ReadScreen(picture);
+    EXPECT_TRUE(shown.marginsBlack);
+    EXPECT_GT(MatchingFrame(shown, 9, 400), 1) << "the window shows no frame of seed 9";
+    EXPECT_EQ(TypeEsc().status, 0);
+  }
+}
+
+// The window carries the installed icon, at the sizes a panel and a
+// window switcher use: the program's own picture, frame 77 of seed 1, the
+// 16 x 16 square at (344, 340), each pixel a solid block.
+TEST_F(WindowTest, CarriesTheProgramsIconAtEachSize) {
+  Launch({"--display", "window", "--fps", "20"});
+  std::vector<unsigned long> icon = x_->Property(window_, "_NET_WM_ICON");
+  Engine engine(1);
+  engine.s.platform.screen.trace = nullptr;
+  for (int frame = 0; frame < 77; ++frame) {
+    StepFrame(engine.s);
+  }
+  std::vector<int> sizes;
+  for (size_t at = 0; at + 2 <= icon.size();) {
+    auto size = static_cast<int>(icon[at]);
+    ASSERT_EQ(icon[at + 1], icon[at]) << "a square icon";
+    ASSERT_LE(at + 2 + size * size, icon.size());
+    int faults = 0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        uint8_t index = engine.Pixel(344 + x * 16 / size, 340 + y * 16 / size) & 0x0F;
+        // Xlib gives the 32-bit items as longs, sign-extended.
+        faults += (icon[at + 2 + y * size + x] & 0xFFFFFFFFu) != (0xFF000000u | kPaletteRgb[index]);
+      }
+    }
+    EXPECT_EQ(faults, 0) << "the " << size << " px icon";
+    sizes.push_back(size);
+    at += 2 + static_cast<size_t>(size) * size;
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64}));
+  EXPECT_EQ(TypeEsc().status, 0);
+}
+
 // Resized, the picture grows by whole factors, centred on black, and is
 // still the same screen, each pixel a solid square.
 TEST_F(WindowTest, ResizedWindowScalesByWholeFactorsOnBlack) {

@@ -76,6 +76,12 @@ bool ParseScale(std::string_view text, WindowScale& scale) {
   return ParseName(text, kNames, scale);
 }
 
+bool ParseRenderer(std::string_view text, WindowRenderer& renderer) {
+  static constexpr std::pair<std::string_view, WindowRenderer> kNames[] = {
+      {"auto", WindowRenderer::Auto}, {"gpu", WindowRenderer::Gpu}, {"software", WindowRenderer::Software}};
+  return ParseName(text, kNames, renderer);
+}
+
 bool ParseTerminalMode(std::string_view text, TerminalMode& mode) {
   static constexpr std::pair<std::string_view, TerminalMode> kNames[] = {
       {"auto", TerminalMode::Auto},       {"sixel", TerminalMode::Sixel},

@@ -43,4 +43,5 @@ bool ParseWindowId(std::string_view text, unsigned long& id);
 
 bool ParseDisplay(std::string_view text, DisplayKind& kind);
 bool ParseScale(std::string_view text, WindowScale& scale);
+bool ParseRenderer(std::string_view text, WindowRenderer& renderer);
 bool ParseTerminalMode(std::string_view text, TerminalMode& mode);

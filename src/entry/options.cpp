@@ -68,6 +68,9 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
   if (name == "--scale") {
     return ParseScale(value, options.displaySettings.scale) || expect("integer or fit");
   }
+  if (name == "--renderer") {
+    return ParseRenderer(value, options.displaySettings.renderer) || expect("auto, gpu or software");
+  }
   if (name == "--record-every") {
     return ParseNumber<int32_t>(value, 1, 1000000, options.recordEvery) ||
            expect("a whole number from 1 to 1000000");
@@ -99,7 +102,7 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
 bool TakesValue(std::string_view name) {
   for (const char* known : {"--display", "--terminal-mode", "--seed", "--frames", "--keys", "--fps",
                             "--dump", "--record", "--record-every", "--save-run", "--replay",
-                            "--window-id", "--scale"}) {
+                            "--window-id", "--scale", "--renderer"}) {
     if (name == known) {
       return true;
     }

@@ -43,6 +43,9 @@ bool Run::Begin(RunSettings settings, int& status) {
   s.run = std::move(settings);
   std::string why;
   Startup(s, why);
+  if (!s.platform.screen.open && PendingStopSignal() != 0) {
+    DieBySignal(PendingStopSignal());  // asked to stop while the display opened
+  }
   if (!s.platform.screen.open) {
     Complain("display did not open: " + why);
   } else if (s.run.observer != nullptr && !s.run.observer->RunStarted(s.run, *s.device, why)) {

@@ -12,12 +12,17 @@ enum class DisplayKind { Auto, Headless, Window, Terminal, Web };
 // How the window and the terminal show the screen, as the command line
 // asks. The headless display takes none of it.
 enum class WindowScale { Integer, Fit };
+// How the window draws: OpenGL where the GPU renders it, the program's own
+// drawing through shared memory where OpenGL is rendered in software
+// (auto); or one of the two whatever the machine has.
+enum class WindowRenderer { Auto, Gpu, Software };
 enum class TerminalMode { Auto, Sixel, Kitty, Braille, Blocks };
 
 struct DisplaySettings {
   bool fullscreen = false;   // the window starts full screen
   bool screensaver = false;  // full screen, no pointer, any input ends the run
   WindowScale scale = WindowScale::Integer;
+  WindowRenderer renderer = WindowRenderer::Auto;
   unsigned long windowId = 0;  // draw into this X window instead of opening one
   bool rootWindow = false;     // draw into the root window
   TerminalMode terminalMode = TerminalMode::Auto;

@@ -24,7 +24,7 @@ if [ -f "$source/data/xscreensaver/particles.xml" ]; then
   cmp -s "$source/data/xscreensaver/particles.xml" "$prefix/share/xscreensaver/config/particles.xml" ||
     fail "the xscreensaver settings are not installed"
 fi
-for size in 48 128 256; do
+for size in 16 32 48 64 128 256; do
   icon=$prefix/share/icons/hicolor/${size}x${size}/apps/particles.png
   [ "$(identify -format '%wx%h' "$icon" 2>&1)" = "${size}x${size}" ] || fail "icon $icon is not ${size}x${size}"
 done

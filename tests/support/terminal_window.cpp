@@ -95,7 +95,7 @@ bool TerminalWindow::Start(std::vector<std::string> command, const std::string& 
   std::string emulator = command.front();
   command.erase(command.begin());
   emulator_ = std::make_unique<ChildProcess>(ChildSetup{
-      .args = command, .program = emulator, .env = environment, .onlyEnv = true, .keepOutput = false});
+      .args = command, .program = emulator, .env = environment, .onlyEnv = true});
   window_ = x_->FindWindow(title, kPatience);
   if (window_ == 0) {
     error = "no window titled " + title;
@@ -123,6 +123,10 @@ bool TerminalWindow::WaitForLog(const std::string& text, std::chrono::millisecon
   return WaitUntil([&] { return Log().find(text) != std::string::npos; }, limit,
                    std::chrono::milliseconds(50));
 }
+
+void TerminalWindow::Resize(int width, int height) { x_->Resize(window_, width, height); }
+
+std::string TerminalWindow::EmulatorErrors() const { return emulator_ != nullptr ? emulator_->Err() : ""; }
 
 XSession::Picture TerminalWindow::Capture() {
   // Read from the root window: an OpenGL window's own contents may not be

@@ -41,6 +41,10 @@ class TerminalWindow {
   // The same with nothing more reaching the terminal meanwhile.
   XSession::Picture CaptureStopped();
   void TypeEscape();
+  // Makes the window `width` x `height` pixels, as a user dragging it.
+  void Resize(int width, int height);
+  // What the emulator wrote to its standard error (kitty's log).
+  std::string EmulatorErrors() const;
   // The program's exit status, once it has ended within `limit`; -1 if not.
   int WaitForStatus(std::chrono::milliseconds limit);
 

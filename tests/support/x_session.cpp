@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -161,16 +162,18 @@ void XSession::Flood(KeySym key, int count) {
   XSync(display_, False);
 }
 
-XWindow XSession::MakeWindow(int width, int height) {
+XWindow XSession::MakeWindow(int width, int height, int x, int y, bool inputOnly) {
   // The window outlives this connection, as xscreensaver's outlives
   // nothing but the server: a test may close its connection first.
   XSetCloseDownMode(display_, RetainPermanent);
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;  // no window manager to ask
   attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
-  Window window = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, width, height, 0,
-                                CopyFromParent, InputOutput, CopyFromParent,
-                                CWOverrideRedirect | CWBackPixel, &attributes);
+  Window window = XCreateWindow(display_, DefaultRootWindow(display_), x, y, width, height, 0,
+                                inputOnly ? 0 : CopyFromParent, inputOnly ? InputOnly : InputOutput,
+                                CopyFromParent,
+                                inputOnly ? CWOverrideRedirect : CWOverrideRedirect | CWBackPixel,
+                                &attributes);
   XMapRaised(display_, window);
   XSync(display_, False);
   return window;
@@ -196,6 +199,55 @@ bool XSession::Size(XWindow window, int& width, int& height) {
 void XSession::MovePointer(int x, int y) {
   XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
   XSync(display_, False);
+}
+
+void XSession::Maximize(XWindow window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 1;  // add
+  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  event.xclient.data.l[2] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  event.xclient.data.l[3] = 1;  // asked by an application
+  XSendEvent(display_, DefaultRootWindow(display_), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display_, False);
+}
+
+std::vector<unsigned long> XSession::Property(XWindow window, const char* name) {
+  std::vector<unsigned long> items;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, 1L << 24, False,
+                         AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    auto* longs = reinterpret_cast<unsigned long*>(data);  // Xlib's format 32 is longs
+    items.assign(longs, longs + count);
+  }
+  if (data != nullptr) {
+    XFree(data);
+  }
+  return items;
+}
+
+bool XSession::HasState(XWindow window, const char* state) {
+  auto atom = static_cast<unsigned long>(XInternAtom(display_, state, False));
+  std::vector<unsigned long> states = Property(window, "_NET_WM_STATE");
+  return std::find(states.begin(), states.end(), atom) != states.end();
+}
+
+void XSession::PointerAt(int& x, int& y) {
+  Window root = 0;
+  Window child = 0;
+  int windowX = 0;
+  int windowY = 0;
+  unsigned mask = 0;
+  XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &windowX, &windowY, &mask);
 }
 
 void XSession::Click() {

@@ -50,7 +50,8 @@ class XSession {
 
   // A plain mapped window of the given size at the screen's corner, as
   // xscreensaver makes for its hacks, and its end.
-  XWindow MakeWindow(int width, int height);
+  // Or one placed at (x, y); or an input-only one, which shows nothing.
+  XWindow MakeWindow(int width, int height, int x = 0, int y = 0, bool inputOnly = false);
   void Destroy(XWindow window);
   XWindow Root() const;
   // The window's size now.
@@ -58,6 +59,17 @@ class XSession {
 
   // The pointer's picture where it is now shows no pixel at all.
   bool PointerInvisible();
+
+  // Asks the window manager to maximise the window, as its title bar's
+  // button does.
+  void Maximize(XWindow window);
+  // The window's _NET_WM_STATE holds the state named (e.g.
+  // "_NET_WM_STATE_MAXIMIZED_VERT").
+  bool HasState(XWindow window, const char* state);
+  // The 32-bit items of one of the window's properties; empty if none.
+  std::vector<unsigned long> Property(XWindow window, const char* name);
+  // Where the pointer is on the screen.
+  void PointerAt(int& x, int& y);
 
   // The pointer moved to a point of the screen, and a click of button 1.
   void MovePointer(int x, int y);

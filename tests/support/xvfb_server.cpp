@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,18 +17,27 @@ bool XvfbServer::Installed() {
   return OnPath("Xvfb");
 }
 
-bool XvfbServer::Start(std::string& error) {
+bool XvfbServer::Start(std::string& error, const std::vector<std::string>& more, long addressSpace) {
   int ready[2];
   if (pipe(ready) != 0) {
     error = "no pipe";
     return false;
   }
   fcntl(ready[0], F_SETFD, FD_CLOEXEC);  // the server gets the end it writes to
-  server_ = std::make_unique<ChildProcess>(
-      ChildSetup{.args = {"-displayfd", std::to_string(ready[1]), "-screen", "0", "1920x1200x24",
-                          "-nolisten", "tcp", "-noreset"},
-                 .program = "Xvfb",
-                 .keepOutput = false});
+  std::vector<std::string> args = {"-displayfd", std::to_string(ready[1]), "-screen", "0", "1920x1200x24",
+                                   "-nolisten", "tcp", "-noreset"};
+  args.insert(args.end(), more.begin(), more.end());
+  auto limit = static_cast<rlim_t>(addressSpace);
+  server_ = std::make_unique<ChildProcess>(ChildSetup{.args = args,
+                                                      .program = "Xvfb",
+                                                      .prepare =
+                                                          [limit] {
+                                                            if (limit > 0) {
+                                                              rlimit to{limit, limit};
+                                                              setrlimit(RLIMIT_AS, &to);
+                                                            }
+                                                          },
+                                                      .keepOutput = false});
   close(ready[1]);
   // Xvfb writes its display number once it takes connections.
   pollfd wait{ready[0], POLLIN, 0};

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/child_process.h"
 
@@ -17,8 +18,13 @@ class XvfbServer {
   static bool Installed();
 
   // Starts the server with one 1920 x 1200 screen and waits until it takes
-  // connections; false with `error` set.
-  bool Start(std::string& error);
+  // connections; false with `error` set. `more` goes on its command line
+  // (e.g. -extension MIT-SHM, to leave an extension out).
+  // `addressSpace`, when not 0, limits the server's memory (RLIMIT_AS), so
+  // that it refuses what it cannot allocate.
+  bool Start(std::string& error, const std::vector<std::string>& more = {}, long addressSpace = 0);
+
+  pid_t Pid() const { return server_ ? server_->Pid() : -1; }
 
   // ":N", for DISPLAY.
   const std::string& Name() const { return name_; }

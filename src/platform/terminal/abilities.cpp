@@ -13,9 +13,11 @@
 namespace {
 
 constexpr char kKittyQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-// xterm's XTSMGRAPHICS: the sixel geometry in force (xterm cuts larger
-// pictures off, 1000 x 1000 unless told otherwise).
-constexpr char kSixelGeometry[] = "\x1b[?2;1;0S";
+// xterm's XTSMGRAPHICS: the largest sixel picture it takes (xterm cuts
+// larger pictures off, 1000 x 1000 unless told otherwise). Its "geometry
+// in force" would be no larger than the window at start, however large
+// the window is made later.
+constexpr char kSixelGeometry[] = "\x1b[?2;4;0S";
 constexpr char kCellPixels[] = "\x1b[16t";
 constexpr char kAreaPixels[] = "\x1b[14t";
 constexpr char kDeviceAttributes[] = "\x1b[c";
@@ -71,12 +73,14 @@ long long NowMs() {
 }  // namespace
 
 std::string Questions(bool aboutPictures, bool aboutPixels) {
-  std::string questions = aboutPictures ? std::string(kKittyQuery) + kSixelGeometry : "";
+  std::string questions = aboutPictures ? kKittyQuery : "";
   if (aboutPixels) {
     questions += std::string(kCellPixels) + kAreaPixels;
   }
   return questions + kDeviceAttributes;
 }
+
+std::string SixelQuestions() { return std::string(kSixelGeometry) + kDeviceAttributes; }
 
 AnswerCut ReadAnswers(std::string_view bytes, TerminalAbilities& abilities, std::string& typed) {
   AnswerCut cut;
@@ -129,24 +133,24 @@ AnswerCut ReadAnswers(std::string_view bytes, TerminalAbilities& abilities, std:
   return cut;
 }
 
-TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string& typed,
-                              AnswerCut& cut) {
+namespace {
+
+// Sends `questions` and gathers what comes back until the Device
+// Attributes' answer (or the deadline); false when nothing could be sent.
+bool Exchange(const std::string& questions, long long deadline, std::string& answers) {
   // More than all the answers and a paste of type-ahead; the rest stays
   // for the key reader.
   constexpr size_t kMostRead = 16384;
-  TerminalAbilities abilities;
-  std::string questions = Questions(aboutPictures, aboutPixels);
-  long long deadline = NowMs() + kQuestionMs;
-  if (!WriteWithin(questions.data(), questions.size(), kQuestionMs)) {
-    return abilities;
+  long long left = deadline - NowMs();
+  if (left <= 0 || !WriteWithin(questions.data(), questions.size(), static_cast<int>(left))) {
+    return false;
   }
-  std::string answers;
   // The answer to the last question ends with "c", after all the others.
   while (true) {
     TerminalAbilities sofar;
     std::string ignored;
     ReadAnswers(answers, sofar, ignored);
-    long long left = deadline - NowMs();
+    left = deadline - NowMs();
     if (sofar.answered || left <= 0 || answers.size() >= kMostRead) {
       break;
     }
@@ -161,7 +165,29 @@ TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string&
     }
     answers.append(chunk, static_cast<size_t>(got));
   }
+  return true;
+}
+
+}  // namespace
+
+TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string& typed,
+                              AnswerCut& cut) {
+  TerminalAbilities abilities;
+  long long deadline = NowMs() + kQuestionMs;
+  std::string answers;
+  if (!Exchange(Questions(aboutPictures, aboutPixels), deadline, answers)) {
+    return abilities;
+  }
   cut = ReadAnswers(answers, abilities, typed);
+  if (aboutPictures && abilities.sixel && abilities.answered) {
+    std::string more;
+    TerminalAbilities sixel;
+    if (Exchange(SixelQuestions(), deadline, more)) {
+      cut = ReadAnswers(more, sixel, typed);
+    }
+    abilities.sixelWidth = sixel.sixelWidth;
+    abilities.sixelHeight = sixel.sixelHeight;
+  }
   return abilities;
 }
 

@@ -18,6 +18,9 @@ struct TerminalAbilities {
 // The questions, each answered in order; the Device Attributes come last,
 // and every terminal answers them.
 std::string Questions(bool aboutPictures, bool aboutPixels);
+// Asked next where the attributes say sixel: the largest sixel picture
+// (xterm's XTSMGRAPHICS), which kitty would log as an error.
+std::string SixelQuestions();
 
 // Where the bytes read stopped in the middle of an answer (or just after
 // an Esc), so that the key reader knows the rest for part of it.

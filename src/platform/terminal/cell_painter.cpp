@@ -1,6 +1,8 @@
 // The screen as text cells: braille patterns in a UTF-8 locale, solid
 // blocks elsewhere. Only the cells that changed are sent, as terminfo
 // sequences, which is far cheaper than a curses refresh.
+#include <langinfo.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -32,22 +34,38 @@ constexpr short kCursesColour[16] = {
 // Writes cells as terminfo sequences into the output.
 class CellWriter {
  public:
-  // `braille` draws dot patterns; otherwise a lit cell is a solid block.
-  explicit CellWriter(bool braille) : braille_(braille) {
+  // `braille` draws dot patterns; otherwise a lit cell is a block: in a
+  // UTF-8 locale the upper, lower or full block by which half of the
+  // cell is lit (twice the rows, so a flake lights half a cell).
+  CellWriter(bool braille, bool utf8) : braille_(braille), halves_(!braille && utf8) {
     std::string sgr0 = Capability("sgr0");
-    const char* colourCap = braille ? "setaf" : "setab";
-    bool colours = has_colors() && COLORS >= 8 && StringCapability(colourCap) != nullptr;
     bool sixteen = COLORS >= 16;
-    prefix_ = sgr0 + (colours ? Capability("setab", COLOR_BLACK) : "");
+    // Eight colours with a block character (the Linux console): blocks
+    // drawn as that character in the foreground colour, whose bright half
+    // bold gives, as it does for braille; eight background colours would
+    // show the bright half dim.
+    block_ = braille || halves_ || sixteen || StringCapability("bold") == nullptr ? "" : BlockCharacter();
+    bool colours = has_colors() && COLORS >= 8 && StringCapability("setaf") != nullptr &&
+                   StringCapability("setab") != nullptr;
+    if (!colours) {
+      block_.clear();
+    }
+    foreground_ = braille || halves_ || !block_.empty();
+    const char* colourCap = foreground_ ? "setaf" : "setab";
+    // The line-drawing set made the one the shift selects (enacs), as
+    // curses would at its start, in each paint: nothing else sets it.
+    prefix_ = sgr0 + (colours ? Capability("setab", COLOR_BLACK) : "") +
+              (block_.empty() ? "" : Capability("enacs"));
     size_t longest = 0;
     for (int colour = 0; colour < 16; ++colour) {
       std::string& state = states_[static_cast<size_t>(colour)];
       short base = sixteen ? kCursesColour[colour] : static_cast<short>(kCursesColour[colour] % 8);
       if (!colours) {
         state = braille ? "" : colour == 0 ? sgr0 : Capability("rev");
-      } else if (braille && !sixteen) {
+      } else if (foreground_ && !sixteen) {
         // Eight colours show the bright half as bold, which only sgr0 undoes.
         state = prefix_ + Capability("setaf", base) + (colour >= 8 ? Capability("bold") : "");
+        state = colour == 0 && !braille ? prefix_ : state;
       } else {
         state = Capability(colourCap, base);
       }
@@ -56,7 +74,7 @@ class CellWriter {
     cup_ = StringCapability("cup");
     // Without xenl, writing the bottom-right cell scrolls the screen.
     riskyCorner_ = tigetflag("am") == 1 && tigetflag("xenl") != 1;
-    worstCell_ = prefix_.size() + longest + 32 + kWidestBlankGap + 4;
+    worstCell_ = prefix_.size() + longest + block_.size() + 32 + kWidestBlankGap + 4;
   }
 
   bool HasRoom(const TerminalWriter& out) const {
@@ -80,17 +98,25 @@ class CellWriter {
     }
     if (state_ == -2) {
       out.Append(prefix_.data(), prefix_.size());
-      state_ = braille_ ? -1 : 0;
+      state_ = foreground_ ? -1 : 0;
     }
     unsigned bits = code & 0xFFu;
     MoveTo(row, col, blanksBefore, out);
-    int state = bits != 0 ? static_cast<int>(code >> 8) : braille_ ? state_ : 0;
+    // A blank shows black in any foreground colour.
+    int state = bits != 0 ? static_cast<int>(code >> 8) : foreground_ ? state_ : 0;
     if (state != state_) {
       const std::string& bytes = states_[static_cast<size_t>(state)];
       out.Append(bytes.data(), bytes.size());
       state_ = state;
     }
-    if (bits != 0 && braille_) {
+    if (bits != 0 && halves_) {
+      // U+2580 upper half, U+2584 lower half, U+2588 full block, in UTF-8.
+      bool top = (bits & kTopDots) != 0, bottom = (bits & ~kTopDots) != 0;
+      char glyph[3] = {'\xE2', '\x96', top && bottom ? '\x88' : top ? '\x80' : '\x84'};
+      out.Append(glyph, sizeof glyph);
+    } else if (bits != 0 && !block_.empty()) {
+      out.Append(block_.data(), block_.size());
+    } else if (bits != 0 && braille_) {
       // U+2800 + bits, in UTF-8.
       char glyph[3] = {'\xE2', static_cast<char>(0xA0 | bits >> 6), static_cast<char>(0x80 | (bits & 0x3F))};
       out.Append(glyph, sizeof glyph);
@@ -111,7 +137,7 @@ class CellWriter {
       return;
     }
     int gap = col - cursorCol_;
-    bool blanksShowBlack = braille_ || state_ == 0;
+    bool blanksShowBlack = foreground_ || state_ == 0;
     if (row == cursorRow_ && gap > 0 && gap <= std::min(blanksBefore, kWidestBlankGap) &&
         blanksShowBlack) {
       out.Append("    ", static_cast<size_t>(gap));
@@ -121,7 +147,28 @@ class CellWriter {
     cursorRow_ = row;
   }
 
+  // The solid block of the terminal's line-drawing set (acsc's "0"),
+  // with the shifts into that set and out; empty where there is none.
+  static std::string BlockCharacter() {
+    const char* pairs = StringCapability("acsc");
+    if (pairs == nullptr || StringCapability("smacs") == nullptr || StringCapability("rmacs") == nullptr) {
+      return "";
+    }
+    for (size_t i = 0; pairs[i] != '\0' && pairs[i + 1] != '\0'; i += 2) {
+      if (pairs[i] == '0') {
+        return Capability("smacs") + pairs[i + 1] + Capability("rmacs");
+      }
+    }
+    return "";
+  }
+
+  // The braille dots of a cell's upper half: 1, 2, 4 and 5.
+  static constexpr unsigned kTopDots = 0x1B;
+
   bool braille_ = true;
+  bool halves_ = false;      // half blocks
+  bool foreground_ = false;  // lit cells in the foreground colour, not the background
+  std::string block_;        // what draws a lit cell, where not a coloured space
   std::string prefix_;
   std::array<std::string, 16> states_;  // sets the drawing state for each colour
   const char* cup_ = nullptr;
@@ -134,7 +181,7 @@ class CellWriter {
 
 class CellPainter final : public TerminalPainter {
  public:
-  explicit CellPainter(bool braille) : writer_(braille) {}
+  explicit CellPainter(bool braille) : writer_(braille, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {}
 
   bool Layout(const TerminalSize& size) override {
     if (!writer_.CanAddress()) {

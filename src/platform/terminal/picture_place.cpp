@@ -9,17 +9,28 @@ bool PlacePictureInCells(const TerminalSize& size, int rows, PicturePlace& place
   }
   int areaWidth = size.cols * size.cellWidth;
   int areaHeight = rows * size.cellHeight;
-  int scale = std::min(areaWidth / kScreenWidth, areaHeight / kScreenHeight);
+  int width = areaWidth, height = areaHeight;  // the room for the picture
   if (maxWidth > 0 && maxHeight > 0) {
-    scale = std::min({scale, maxWidth / kScreenWidth, maxHeight / kScreenHeight});
+    width = std::min(width, maxWidth);
+    height = std::min(height, maxHeight);
   }
-  if (scale < 1) {
+  int scale = std::min(width / kScreenWidth, height / kScreenHeight);
+  if (scale >= 1) {
+    width = kScreenWidth * scale;
+    height = kScreenHeight * scale;
+  } else if (width * kScreenHeight <= height * kScreenWidth) {
+    // Whichever side is the tighter fit sets the size.
+    height = width * kScreenHeight / kScreenWidth;
+  } else {
+    width = height * kScreenWidth / kScreenHeight;
+  }
+  if (width <= 0 || height <= 0) {
     return false;
   }
   place.scale = scale;
-  place.width = kScreenWidth * scale;
-  place.height = kScreenHeight * scale;
-  place.col = (areaWidth - place.width) / 2 / size.cellWidth;
-  place.row = (areaHeight - place.height) / 2 / size.cellHeight;
+  place.width = width;
+  place.height = height;
+  place.col = (areaWidth - width) / 2 / size.cellWidth;
+  place.row = (areaHeight - height) / 2 / size.cellHeight;
   return true;
 }

@@ -1,13 +1,20 @@
-// The screen as sixel pictures (xterm -ti vt340, foot, WezTerm, mlterm...)
-// through libsixel, pixel for pixel at a whole scale. Only the cell rows
-// that changed are drawn again: one picture from the first changed row to
-// the last, placed at its row.
-#include <sixel.h>
-
-#include <cstring>
-
+// The screen as sixel pictures (xterm -ti vt340, foot, WezTerm, mlterm...),
+// pixel for pixel at a whole scale, or shrunk where it does not fit.
+//
+// Each paint sends one picture, from the first cell row that changed to
+// the last; the rows above and below stay as they are. Each band of six
+// pixel rows is made black in one run, then each colour in it is drawn
+// over the black at the columns where it is lit; a screen pixel drawn
+// several pixels wide is one repeat count. Most of a band is black, so
+// it costs a few bytes and little work beside its lit pixels. (libsixel
+// encodes the picture whole, every colour of every band, and allocates
+// as it goes.)
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #define NCURSES_NOMACROS
@@ -21,180 +28,219 @@
 
 namespace {
 
-// libsixel hands its output here, for the output of the paint at hand.
-extern "C" int AppendSixel(char* data, int size, void* context) {
-  (*static_cast<TerminalWriter**>(context))->Append(data, static_cast<size_t>(size));
-  return 0;
-}
+constexpr int kBand = 6;  // pixel rows a sixel stands for
+// A picture whose unset pixels are left as they were (P2 = 1), at one
+// pixel per pixel (raster attributes 1;1, without which a VT340 draws
+// pixels twice as tall as wide).
+constexpr char kPictureStart[] = "\x1bP0;1;0q\"1;1;";
+constexpr char kStringEnd[] = "\x1b\\";
 
-// libsixel allocates its working memory anew in every encode (77 blocks
-// for a 1280x960 picture, measured), and the frame loop must allocate
-// nothing: its allocations come from a block taken once and emptied before
-// each encode (68 KiB was the most one encode took, measured). libsixel's
-// allocator functions get no context, so the block in use is this one
-// pointer, set only around an encode.
-class SixelArena {
- public:
-  static constexpr size_t kBytes = 4 << 20;
-  SixelArena() : block_(std::make_unique_for_overwrite<std::max_align_t[]>(kBytes / sizeof(std::max_align_t))) {}
-  size_t Mark() const { return used_; }
-  void EmptyTo(size_t mark) { used_ = mark; }
-  void* Take(size_t bytes) {
-    size_t cells = (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t) + 1;
-    if ((used_ + cells) * sizeof(std::max_align_t) > kBytes) {
-      return nullptr;
+// Sets the 16 colour registers, in whole percent as sixel gives colours.
+std::string PaletteSetting() {
+  std::string setting;
+  for (int i = 0; i < 16; ++i) {
+    // Appended piece by piece: GCC 12 warns falsely of overlapping copies
+    // in a chain of string additions.
+    setting += '#';
+    setting += std::to_string(i);
+    setting += ";2";
+    for (int shift : {16, 8, 0}) {
+      int value = static_cast<int>(kPaletteRgb[i] >> shift) & 0xFF;
+      setting += ';';
+      setting += std::to_string((value * 100 + 127) / 255);
     }
-    std::max_align_t* at = &block_[used_];
-    used_ += cells;
-    *reinterpret_cast<size_t*>(at) = bytes;  // the size, for realloc
-    return at + 1;
   }
-
- private:
-  std::unique_ptr<std::max_align_t[]> block_;
-  size_t used_ = 0;
-};
-
-SixelArena* arenaInUse = nullptr;
-
-extern "C" void* ArenaMalloc(size_t bytes) { return arenaInUse != nullptr ? arenaInUse->Take(bytes) : nullptr; }
-extern "C" void* ArenaCalloc(size_t count, size_t size) {
-  void* block = ArenaMalloc(count * size);
-  if (block != nullptr) {
-    std::memset(block, 0, count * size);
-  }
-  return block;
+  return setting;
 }
-extern "C" void* ArenaRealloc(void* old, size_t bytes) {
-  void* block = ArenaMalloc(bytes);
-  if (block != nullptr && old != nullptr) {
-    size_t had = *reinterpret_cast<size_t*>(static_cast<std::max_align_t*>(old) - 1);
-    std::memcpy(block, old, std::min(had, bytes));
-  }
-  return block;
-}
-extern "C" void ArenaFree(void*) {}
 
 class SixelPainter final : public TerminalPainter {
  public:
   SixelPainter(int maxWidth, int maxHeight)
-      : cup_(StringCapability("cup")), maxWidth_(maxWidth), maxHeight_(maxHeight) {
-    unsigned char palette[16 * 3];
-    for (int i = 0; i < 16; ++i) {
-      palette[3 * i] = static_cast<unsigned char>(kPaletteRgb[i] >> 16);
-      palette[3 * i + 1] = static_cast<unsigned char>(kPaletteRgb[i] >> 8);
-      palette[3 * i + 2] = static_cast<unsigned char>(kPaletteRgb[i]);
-    }
-    // The dither and the output are made with the arena in use too, so
-    // that libsixel's own blocks for them come from it (and stay: the
-    // arena is emptied only below what they took).
-    arenaInUse = &arena_;
-    if (sixel_allocator_new(&allocator_, ArenaMalloc, ArenaCalloc, ArenaRealloc, ArenaFree) !=
-        SIXEL_OK) {
-      allocator_ = nullptr;
-    }
-    if (allocator_ != nullptr && sixel_dither_new(&dither_, 16, allocator_) == SIXEL_OK) {
-      sixel_dither_set_palette(dither_, palette);
-      sixel_dither_set_pixelformat(dither_, SIXEL_PIXELFORMAT_PAL8);
-    }
-    if (allocator_ == nullptr ||
-        sixel_output_new(&output_, AppendSixel, &target_, allocator_) != SIXEL_OK) {
-      output_ = nullptr;
-    }
-    kept_ = arena_.Mark();
-    arenaInUse = nullptr;
-  }
-
-  ~SixelPainter() override {
-    if (output_ != nullptr) {
-      sixel_output_unref(output_);
-    }
-    if (dither_ != nullptr) {
-      sixel_dither_unref(dither_);
-    }
-    if (allocator_ != nullptr) {
-      sixel_allocator_unref(allocator_);
-    }
-  }
+      : cup_(StringCapability("cup")), maxWidth_(maxWidth), maxHeight_(maxHeight), palette_(PaletteSetting()) {}
 
   // The picture stays off the last row: a sixel picture that reaches it
   // scrolls the screen.
   bool Layout(const TerminalSize& size) override {
-    if (dither_ == nullptr || output_ == nullptr || cup_ == nullptr || !PlacePictureInCells(size, size.rows - 1, place_, maxWidth_, maxHeight_)) {
+    if (cup_ == nullptr ||
+        !PlacePictureInCells(size, size.rows - 1, place_, maxWidth_, maxHeight_)) {
       return false;
     }
     cellHeight_ = size.cellHeight;
-    pixels_.resize(static_cast<size_t>(place_.width) * static_cast<size_t>(place_.height));
+    rows_.Resize(place_);
+    changed_.assign(static_cast<size_t>(rows_.Rows()), 1);
+    lit_.assign(static_cast<size_t>(rows_.Columns()), 0);
+    litColumns_.assign(static_cast<size_t>(rows_.Columns()), 0);
     shown_ = std::make_unique<Screen>();
     everything_ = true;
     return true;
   }
 
-  // At worst every colour of every band draws every column.
+  // At worst every band has every colour, each a row of runs that cost
+  // no more bytes than the pixels they cover, and its colour's setting.
   size_t LargestPaint() const override {
-    size_t bands = static_cast<size_t>(place_.height) / 6 + 1;
-    return 4096 + bands * 17 * (static_cast<size_t>(place_.width) + 16);
+    size_t bands = static_cast<size_t>(place_.height) / kBand + 2;
+    return 4096 + bands * 16 * (static_cast<size_t>(place_.width) + 32);
   }
 
   void Paint(const Screen& screen, TerminalWriter& out) override {
-    int cellRows = (place_.height + cellHeight_ - 1) / cellHeight_;
-    int first = -1, last = -1;
-    for (int row = 0; row < cellRows; ++row) {
-      if (everything_ || RowsDiffer(screen, *shown_, TopScreenRow(row), BottomScreenRow(row))) {
-        first = first < 0 ? row : first;
-        last = row;
-      }
+    bool any = false;
+    for (int row = 0; row < rows_.Rows(); ++row) {
+      PixelSpan span = rows_.ScreenRows(row);
+      bool changed = everything_ || RowsDiffer(screen, *shown_, span.first, span.end - 1);
+      changed_[static_cast<size_t>(row)] = changed;
+      any = any || changed;
     }
-    if (first < 0) {
+    if (!any) {
       return;
     }
     everything_ = false;
-    int top = first * cellHeight_;
-    int bottom = std::min((last + 1) * cellHeight_, place_.height);
-    for (int y = top; y < bottom; ++y) {
-      ScaleRow(screen, y / place_.scale, place_.scale, &pixels_[static_cast<size_t>(y) * place_.width],
-               [](uint8_t colour, uint8_t* at) {
-                 *at = colour;
-                 return at + 1;
-               });
+    std::memcpy(shown_->pixels, screen.pixels, sizeof screen.pixels);
+    int cellRows = (place_.height + cellHeight_ - 1) / cellHeight_;
+    int first = 0, last = cellRows - 1;
+    while (!CellRowChanged(first)) {
+      ++first;
     }
-    int firstScreenRow = TopScreenRow(first), lastScreenRow = BottomScreenRow(last);
-    std::memcpy(shown_->pixels[firstScreenRow], screen.pixels[firstScreenRow],
-                static_cast<size_t>(lastScreenRow - firstScreenRow + 1) * kScreenWidth);
-    Encode(out, first, top, bottom);
+    while (!CellRowChanged(last)) {
+      --last;
+    }
+    Picture(screen, first, last, out);
   }
 
  private:
-  int TopScreenRow(int cellRow) const { return cellRow * cellHeight_ / place_.scale; }
-  int BottomScreenRow(int cellRow) const {
-    return (std::min((cellRow + 1) * cellHeight_, place_.height) - 1) / place_.scale;
+  bool CellRowChanged(int cellRow) const {
+    int top = cellRow * cellHeight_;
+    int bottom = std::min(top + cellHeight_, place_.height);
+    int repeat = rows_.Repeat();
+    for (int row = top / repeat; row <= (bottom - 1) / repeat; ++row) {
+      if (changed_[static_cast<size_t>(row)] != 0) {
+        return true;
+      }
+    }
+    return false;
   }
 
-  void Encode(TerminalWriter& out, int cellRow, int top, int bottom) {
-    target_ = &out;
-    out.AppendMove(cup_, place_.row + cellRow, place_.col);
-    arena_.EmptyTo(kept_);
-    arenaInUse = &arena_;
-    SIXELSTATUS status = sixel_encode(&pixels_[static_cast<size_t>(top) * place_.width],
-                                      place_.width, bottom - top, 8, dither_, output_);
-    arenaInUse = nullptr;
-    if (SIXEL_FAILED(status)) {
-      out.Spoil();  // a picture cut short: all of it again
+  // Cell rows [first, last] of the picture, as one sixel picture placed at
+  // the first. (One picture a paint, whole cell rows, every band in it:
+  // xterm keeps nothing of an older picture under a newer one, not even
+  // where the newer one sets no pixels, and shows a picture only once it
+  // has all of it, so a paint shows whole or not at all.)
+  void Picture(const Screen& screen, int first, int last, TerminalWriter& out) {
+    int top = first * cellHeight_;
+    int bottom = std::min((last + 1) * cellHeight_, place_.height);
+    out.AppendMove(cup_, place_.row + first, place_.col);
+    out.Append(kPictureStart, sizeof kPictureStart - 1);
+    out.AppendNumber(place_.width);
+    out.Append(";", 1);
+    out.AppendNumber(bottom - top);
+    // All the colours first: xterm shows the wrong colours for registers
+    // set once the pixels have begun.
+    out.Append(palette_.data(), palette_.size());
+    for (int band = top; band < bottom; band += kBand) {
+      if (band > top) {
+        out.Append("-", 1);
+      }
+      Band(screen, band, std::min(kBand, bottom - band), out);
     }
+    out.Append(kStringEnd, 2);
+  }
+
+  // The band of `rows` pixel rows from `top`: black, then each colour.
+  void Band(const Screen& screen, int top, int rows, TerminalWriter& out) {
+    int repeat = rows_.Repeat();
+    int columns = rows_.Columns();
+    // Each pixel row's picture row; a picture row is made once.
+    std::array<const uint8_t*, kBand> pixels{};
+    for (int i = 0; i < rows; ++i) {
+      int row = (top + i) / repeat;
+      pixels[static_cast<size_t>(i)] =
+          i > 0 && (top + i - 1) / repeat == row ? pixels[static_cast<size_t>(i - 1)] : rows_.Row(screen, row);
+    }
+    Colour(0, out);
+    Run('?' + ((1 << rows) - 1), place_.width, out);
+    // The columns with a lit pixel, and the colours there.
+    std::fill(lit_.begin(), lit_.end(), 0);
+    for (int i = 0; i < rows; ++i) {
+      if (i == 0 || pixels[static_cast<size_t>(i)] != pixels[static_cast<size_t>(i - 1)]) {
+        const uint8_t* row = pixels[static_cast<size_t>(i)];
+        for (int x = 0; x < columns; ++x) {
+          lit_[static_cast<size_t>(x)] |= row[x];
+        }
+      }
+    }
+    int litCount = 0;
+    unsigned colours = 0;
+    for (int x = 0; x < columns; ++x) {
+      if ((lit_[static_cast<size_t>(x)] & 0x0F) != 0) {
+        litColumns_[static_cast<size_t>(litCount++)] = static_cast<uint16_t>(x);
+        for (int i = 0; i < rows; ++i) {
+          colours |= 1u << (pixels[static_cast<size_t>(i)][x] & 0x0F);
+        }
+      }
+    }
+    for (int colour = 1; colour < 16; ++colour) {
+      if ((colours >> colour & 1u) == 0) {
+        continue;
+      }
+      out.Append("$", 1);
+      Colour(colour, out);
+      int at = 0;  // the next column of the picture, in its pixels
+      char pending = 0;
+      int count = 0;
+      for (int i = 0; i < litCount; ++i) {
+        int x = litColumns_[static_cast<size_t>(i)];
+        int bits = 0;
+        for (int row = 0; row < rows; ++row) {
+          bits |= ((pixels[static_cast<size_t>(row)][x] & 0x0F) == colour) << row;
+        }
+        if (bits == 0) {
+          continue;
+        }
+        char sixel = static_cast<char>('?' + bits);
+        int gap = x * repeat - at;
+        if (gap > 0 || sixel != pending) {
+          Run(pending, count, out);
+          Run('?', gap, out);
+          pending = sixel;
+          count = 0;
+        }
+        count += repeat;
+        at = (x + 1) * repeat;
+      }
+      Run(pending, count, out);
+    }
+  }
+
+  // Selects a colour register.
+  static void Colour(int colour, TerminalWriter& out) {
+    out.Append("#", 1);
+    out.AppendNumber(colour);
+  }
+
+  // `count` times `sixel`: a repeat where that is shorter.
+  static void Run(char sixel, int count, TerminalWriter& out) {
+    if (count <= 0) {
+      return;
+    }
+    if (count > 3) {
+      out.Append("!", 1);
+      out.AppendNumber(count);
+      out.Append(&sixel, 1);
+      return;
+    }
+    char same[3] = {sixel, sixel, sixel};
+    out.Append(same, static_cast<size_t>(count));
   }
 
   const char* cup_;
   int maxWidth_, maxHeight_;
-  SixelArena arena_;
-  size_t kept_ = 0;  // what the dither and the output took of the arena
-  sixel_allocator_t* allocator_ = nullptr;
-  sixel_dither_t* dither_ = nullptr;
-  sixel_output_t* output_ = nullptr;
-  TerminalWriter* target_ = nullptr;
   PicturePlace place_;
+  PictureRows rows_;
   int cellHeight_ = 1;
-  std::vector<uint8_t> pixels_;   // the picture, one colour index a pixel
-  std::unique_ptr<Screen> shown_;  // the screen as the terminal shows it
+  std::vector<uint8_t> changed_;      // per picture row, in this paint
+  std::vector<uint8_t> lit_;          // per column of a band: its pixels or'ed
+  std::vector<uint16_t> litColumns_;  // the columns with a lit pixel
+  std::string palette_;               // sets the 16 colour registers
+  std::unique_ptr<Screen> shown_;     // the screen as the terminal shows it
   bool everything_ = true;
 };
 

@@ -49,6 +49,10 @@ constexpr int kEscapeDelayMs = 100;
 constexpr size_t kRoomToDrain = KeyBuffer::kCapacity / 2;
 // Ends a string (a picture) the terminal may be in the middle of.
 constexpr char kStringEnd[] = "\x1b\\";
+// The default background, which xterm's inner border shows, set black;
+// and set back to the terminal's own default.
+constexpr char kBlackBackground[] = "\x1b]11;rgb:00/00/00\x1b\\";
+constexpr char kDefaultBackground[] = "\x1b]111\x1b\\";
 
 uint64_t CoarseNanoseconds() {
   // The coarse clock costs a few nanoseconds and ticks every few
@@ -128,7 +132,7 @@ class TerminalDisplay final : public DisplayDevice {
   // Sets the terminal up; false (and `why`) when it cannot show the picture.
   bool Start(TerminalMode mode, std::string& why) {
     SetUpModes();
-    SetResetBytes(ResetBytes());
+    SetResetBytes(ResetBytes(true));
     TerminalFacts facts = FactsHere();
     winsize size = WindowSize();
     bool pixelsKnown = size.ws_xpixel > 0 && size.ws_ypixel > 0;
@@ -144,6 +148,7 @@ class TerminalDisplay final : public DisplayDevice {
                : drawing == Drawing::Kitty ? MakeKittyPainter()
                                            : nullptr;
     hasAlternateScreen_ = StringCapability("smcup") != nullptr && StringCapability("rmcup") != nullptr;
+    blackBorder_ = facts.term.starts_with("xterm") && !facts.multiplexer;
     if (StringCapability("cup") == nullptr) {
       why = "the terminal cannot place the cursor";
       return false;
@@ -165,8 +170,9 @@ class TerminalDisplay final : public DisplayDevice {
     // sequences (and the last line) reach it.
     if (!dead_ && TerminalAlive()) {
       keys_.SwallowLateAnswers(kLateAnswersMs);
-      std::string reset = ResetBytes();
-      if (!out_.Drain(kLastBytesMs) || !WriteWithin(reset.data(), reset.size(), kLastBytesMs / 2)) {
+      bool whole = out_.Drain(kLastBytesMs);
+      std::string reset = ResetBytes(!whole);
+      if (!whole || !WriteWithin(reset.data(), reset.size(), kLastBytesMs / 2)) {
         RestartOutput();
         WriteWithin(reset.data(), reset.size(), kLastBytesMs / 4);
       }
@@ -246,11 +252,16 @@ class TerminalDisplay final : public DisplayDevice {
 
   // What gives the terminal back: the picture taken off, normal colours,
   // the cursor shown, the main screen; a terminal without one is cleared
-  // and the cursor put at its bottom-left, where the last line goes.
-  std::string ResetBytes() const {
+  // and the cursor put at its bottom-left, where the last line goes. A
+  // picture that may have been `cut` off is ended first (only then: kitty
+  // logs a string end that ends nothing).
+  std::string ResetBytes(bool cut) const {
     std::string bytes;
     if (active_ != nullptr && active_ != cells_.get()) {
-      bytes += kStringEnd + active_->Removal() + Capability("clear");
+      bytes += (cut ? kStringEnd : "") + active_->Removal() + Capability("clear");
+    }
+    if (blackBorder_ && taken_) {
+      bytes += kDefaultBackground;
     }
     for (const char* name : {"sgr0", "op", "rmkx", "cnorm"}) {
       bytes += Capability(name);
@@ -271,10 +282,17 @@ class TerminalDisplay final : public DisplayDevice {
     cols_ = cols;
     NoteCellSize(WindowSize(), TerminalAbilities{});
     TerminalSize size{rows, cols, cellWidth_, cellHeight_};
+    bool cut = out_.Busy();
     out_.Discard();
     leadIn_ = takeDue_ ? TakeBytes() : "";
     if (active_ != nullptr && active_ != cells_.get()) {
-      leadIn_ += kStringEnd;  // a picture may have been cut off: end it first
+      // A picture cut off is ended, and the old picture taken off before
+      // the clear: kitty keeps the part of a picture that a resize moved
+      // out of what a clear takes.
+      leadIn_ += (cut ? kStringEnd : "") + active_->Removal();
+    }
+    if (blackBorder_) {
+      leadIn_ += kBlackBackground;
     }
     leadIn_ += ClearBytes(rows, cols);
     active_ = picture_ != nullptr && picture_->Layout(size) ? picture_.get() : cells_.get();
@@ -310,7 +328,7 @@ class TerminalDisplay final : public DisplayDevice {
         takeDue_ = false;
         taken_ = true;
       }
-      SetResetBytes(ResetBytes());
+      SetResetBytes(ResetBytes(true));  // for a signal, which may cut a picture
     }
     return out_.Send();
   }
@@ -346,6 +364,10 @@ class TerminalDisplay final : public DisplayDevice {
   TerminalWriter out_;
   TerminalKeys keys_;
   bool hasAlternateScreen_ = true;
+  // xterm paints the border inside its window in the default background:
+  // black while the picture shows (where the terminal type says xterm's
+  // colour controls work), the terminal's own default again after.
+  bool blackBorder_ = false;
   int rows_ = 0, cols_ = 0;
   int cellWidth_ = 0, cellHeight_ = 0;  // 0 where not known
 

@@ -8,9 +8,11 @@
 #include "platform/window/xlib_given_window.h"
 #include "platform/window/window_link.h"
 #include "platform/window/window_picture.h"
+#include "platform/window/window_picture_changes.h"
 
 // The window's thread's side of a given window (see XlibGivenWindow): the
-// latest picture, scaled to the window's size as it changes. It takes no
+// latest picture, scaled to the window's size as it changes; of a new
+// picture only the rows that changed are scaled and sent. It takes no
 // keys; the window's owner ends the run with a signal.
 class GivenWindowBackend final : public WindowBackend {
  public:
@@ -32,17 +34,21 @@ class GivenWindowBackend final : public WindowBackend {
   const char* LostReason() const override { return window_.GoneReason(); }
 
  private:
-  // Shows the whole window (margins too) or only the picture's place.
-  enum class Area { Whole, Picture };
+  // Shows the whole window (margins too) or only what changed of the
+  // picture.
+  enum class Area { Whole, Changes };
   void Draw(Area area);
+  void DrawRows(int first, int end);
+  void PutChanges();
 
   WindowLink& link_;
   DisplaySettings settings_;
   XlibGivenWindow window_;
   PictureScaler scaler_;
+  PictureChanges changes_;
   int placedWidth_ = -1;  // the size the scaler was made for
   int placedHeight_ = -1;
-  PictureRect place_{0, 0, 0, 0};
-  // The last picture, to draw again after a resize or an exposure.
-  std::unique_ptr<uint8_t[][kScreenWidth]> last_ = std::make_unique<uint8_t[][kScreenWidth]>(kScreenHeight);
+  int screenFirst_ = 0;  // the screen rows that changed in the new picture
+  int screenEnd_ = 0;
+  int bandsDrawn_ = -1;  // the band the scaler last drew whole
 };

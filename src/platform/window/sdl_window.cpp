@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/window/sdl_keys.h"
+#include "platform/window/window_icon.h"
 #include "platform/window/window_picture.h"
 #include "platform/window/x_connection.h"
 
@@ -111,30 +112,13 @@ bool SdlWindow::Open(std::string& why) {
     return Fail(why, "no window");
   }
   GuardWindowOpening(window_);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer_ == nullptr) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!OpenDrawing(why)) {
+    return false;
   }
-  if (renderer_ == nullptr) {
-    return Fail(why, "no renderer");
-  }
-  SDL_RenderSetVSync(renderer_, 0);
-  KeepGraphicsDriversLoaded();
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               kScreenWidth, kScreenHeight);
-  if (texture_ == nullptr) {
-    return Fail(why, "no texture");
-  }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   SDL_StartTextInput();
   refreshNanoseconds_ = 1000000000u / RefreshHz(window_);
-  // A freshly opened screen is black until the first picture comes.
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-    ExpandPicture(link_.picture, pixels, pitch);
-    SDL_UnlockTexture(texture_);
-  }
+  // Set on the window as it is now: an OpenGL renderer makes it anew.
+  SetXWindowIcon(window_, WindowIconProperty());
   SDL_ShowWindow(window_);
   if (settings_.fullscreen || settings_.screensaver) {
     SetFullScreen(true);
@@ -143,6 +127,53 @@ bool SdlWindow::Open(std::string& why) {
   Draw();
   EndWindowOpeningGuard();
   XConnectionOpened(window_);
+  return true;
+}
+
+// OpenGL where a GPU renders it; where Mesa renders it in software
+// (no direct rendering on the X server, or the driver's name says so) the
+// window's own surface, unless the command line chose.
+bool SdlWindow::OpenDrawing(std::string& why) {
+  WindowRenderer choice = settings_.renderer;
+  bool software = choice == WindowRenderer::Software ||
+                  (choice == WindowRenderer::Auto && !XServerRendersDirectly(window_));
+  if (!software) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    KeepGraphicsDriversLoaded();
+    software = choice == WindowRenderer::Auto && (renderer_ == nullptr || RendersInSoftware(renderer_));
+    if (software && renderer_ != nullptr) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+  }
+  if (software) {
+    surface_ = std::make_unique<WindowSurface>(settings_.scale);
+    if (surface_->Start(window_)) {
+      surface_->Take(link_.picture);  // black until the first picture comes
+      return true;
+    }
+    surface_.reset();
+  }
+  if (renderer_ == nullptr) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (renderer_ == nullptr) {
+    return Fail(why, "no renderer");
+  }
+  SDL_RenderSetVSync(renderer_, 0);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kScreenWidth, kScreenHeight);
+  if (texture_ == nullptr) {
+    return Fail(why, "no texture");
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  // A freshly opened screen is black until the first picture comes.
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+    ExpandPicture(link_.picture, pixels, pitch);
+    SDL_UnlockTexture(texture_);
+  }
   return true;
 }
 
@@ -164,6 +195,7 @@ const char* SdlWindow::LostReason() const {
 
 void SdlWindow::Close() {
   NoteWindowClosing();
+  surface_.reset();
   if (texture_ != nullptr) {
     SDL_DestroyTexture(texture_);
   }
@@ -256,9 +288,23 @@ void SdlWindow::Deliver(PcKey key) {
 void SdlWindow::ToggleFullScreen() { SetFullScreen(!fullScreen_); }
 
 // Full screen, the pointer would only be in the way of the picture.
+// Leaving it, a maximised window comes back maximised (SDL forgets it,
+// as the window manager takes the state away while the window covers the
+// screen), and the pointer stays where it is: SDL puts it back at its old
+// place in the window, which has moved meanwhile.
 void SdlWindow::SetFullScreen(bool full) {
+  int pointerX = 0;
+  int pointerY = 0;
+  SDL_GetGlobalMouseState(&pointerX, &pointerY);
   if (WindowManagerPresent(window_)) {
+    if (full) {
+      maximizedBefore_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
+    }
     SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!full && maximizedBefore_) {
+      SDL_MaximizeWindow(window_);
+    }
+    SDL_WarpMouseGlobal(pointerX, pointerY);
   } else {
     CoverScreen(full);
   }
@@ -289,23 +335,33 @@ void SdlWindow::CoverScreen(bool cover) {
 }
 
 void SdlWindow::Refresh() {
-  if (link_.pictureReady.load(std::memory_order_acquire)) {
+  bool fresh = link_.pictureReady.load(std::memory_order_acquire);
+  if (fresh && surface_ != nullptr) {
+    surface_->Take(link_.picture);
+  } else if (fresh) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
       ExpandPicture(link_.picture, pixels, pitch);
       SDL_UnlockTexture(texture_);
     }
-    link_.pictureReady.store(false, std::memory_order_relaxed);
-    link_.asks.fetch_or(WindowLink::kWantPicture, std::memory_order_release);
     needsDrawing_ = true;
   }
-  if (needsDrawing_) {
+  if (fresh) {
+    link_.pictureReady.store(false, std::memory_order_relaxed);
+    link_.asks.fetch_or(WindowLink::kWantPicture, std::memory_order_release);
+  }
+  if (needsDrawing_ || (fresh && surface_ != nullptr)) {
     Draw();
   }
 }
 
 void SdlWindow::Draw() {
+  if (surface_ != nullptr) {
+    surface_->Draw(window_, needsDrawing_);
+    needsDrawing_ = false;
+    return;
+  }
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);

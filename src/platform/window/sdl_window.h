@@ -2,14 +2,17 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/display.h"
 #include "platform/window/window_backend.h"
+#include "platform/window/sdl_window_surface.h"
 #include "platform/window/window_link.h"
 
 // The SDL side of the window, on the window's thread only: the window,
-// its renderer and the streaming texture the picture is expanded into.
+// and its renderer and the streaming texture the picture is expanded
+// into, or where OpenGL is rendered in software the window's own surface.
 class SdlWindow final : public WindowBackend {
  public:
   SdlWindow(WindowLink& link, const DisplaySettings& settings)
@@ -42,6 +45,7 @@ class SdlWindow final : public WindowBackend {
 
  private:
   bool Fail(std::string& why, const char* what);
+  bool OpenDrawing(std::string& why);
   void HandleKeyPress(const SDL_KeyboardEvent& press);
   void HandleAsScreensaver(const SDL_Event& event);
   void SetFullScreen(bool full);
@@ -53,12 +57,14 @@ class SdlWindow final : public WindowBackend {
   WindowLink& link_;
   DisplaySettings settings_;
   bool fullScreen_ = false;
+  bool maximizedBefore_ = false;  // the window was maximised when it went full screen
   SDL_Rect windowed_{0, 0, 0, 0};  // where the window was before it covered the screen
   int pointerStartX_ = 0;  // where the pointer was when the window opened
   int pointerStartY_ = 0;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<WindowSurface> surface_;  // drawing without a renderer
   bool videoStarted_ = false;
   bool needsDrawing_ = true;
   uint64_t refreshNanoseconds_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "platform/palette.h"
@@ -66,49 +67,124 @@ void ExpandPicture(const uint8_t (&indices)[kScreenHeight][kScreenWidth], void* 
   }
 }
 
-std::vector<PictureScaler::Span> PictureScaler::Spans(int screenSize, int drawnSize) {
-  std::vector<Span> spans(static_cast<size_t>(std::max(drawnSize, 0)));
-  for (int i = 0; i < drawnSize; ++i) {
-    int first = static_cast<int>(int64_t{i} * screenSize / drawnSize);
-    int end = static_cast<int>(int64_t{i + 1} * screenSize / drawnSize);
-    spans[i] = {first, std::max(end, first + 1)};
-  }
-  return spans;
-}
-
 void PictureScaler::Resize(const PictureRect& place) {
   place_ = place;
-  columns_ = Spans(kScreenWidth, place.width);
-  rows_ = Spans(kScreenHeight, place.height);
+  columns_ = PixelSpans(kScreenWidth, place.width);
+  rows_ = PixelSpans(kScreenHeight, place.height);
 }
 
 void PictureScaler::Draw(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* pixels,
                          int pitch) const {
-  for (int y = 0; y < place_.height; ++y) {
-    uint32_t* out = pixels + static_cast<ptrdiff_t>(place_.y + y) * pitch + place_.x;
-    const Span& rows = rows_[y];
-    if (y > 0 && rows.first == rows_[y - 1].first && rows.end == rows_[y - 1].end) {
+  DrawRows(indices, pixels + static_cast<ptrdiff_t>(place_.y) * pitch + place_.x, pitch, 0,
+           place_.height);
+}
+
+void PictureScaler::Covering(const std::vector<Span>& spans, int screenFirst, int screenEnd,
+                             int& first, int& end) {
+  auto from = std::partition_point(spans.begin(), spans.end(),
+                                   [&](const Span& span) { return span.end <= screenFirst; });
+  auto to = std::partition_point(from, spans.end(),
+                                 [&](const Span& span) { return span.first < screenEnd; });
+  first = static_cast<int>(from - spans.begin());
+  end = std::max(first, static_cast<int>(to - spans.begin()));
+}
+
+void PictureScaler::DrawnRows(int screenFirst, int screenEnd, int& first, int& end) const {
+  Covering(rows_, screenFirst, screenEnd, first, end);
+}
+
+void PictureScaler::DrawnColumns(int screenFirst, int screenEnd, int& first, int& end) const {
+  Covering(columns_, screenFirst, screenEnd, first, end);
+}
+
+void PictureScaler::DrawRows(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* rows,
+                             int pitch, int first, int end) const {
+  uint32_t* out = rows;
+  for (int y = first; y < end; ++y, out += pitch) {
+    if (y > first && rows_[y].first == rows_[y - 1].first && rows_[y].end == rows_[y - 1].end) {
       // Grown, a screen row is drawn as several equal ones.
       std::memcpy(out, out - pitch, static_cast<size_t>(place_.width) * sizeof *out);
       continue;
     }
-    if (place_.width >= kScreenWidth && rows.end == rows.first + 1) {
-      // Grown both ways: each drawn pixel stands for one screen pixel.
-      const uint8_t* row = indices[rows.first];
-      for (int x = 0; x < place_.width; ++x) {
-        out[x] = kArgb[row[columns_[x].first] & 0x0F];
-      }
-      continue;
+    DrawRowPart(indices, rows_[y], out, 0, place_.width);
+  }
+}
+
+void PictureScaler::DrawChanged(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* rows,
+                                int pitch, int first, int end,
+                                const PictureChanges::Masks& changed) const {
+  constexpr int kPiece = PictureChanges::kPiece;
+  int factor = place_.width % kScreenWidth == 0 ? place_.width / kScreenWidth : 0;
+  uint32_t* out = rows;
+  for (int y = first; y < end;) {
+    const Span& spans = rows_[y];
+    // The drawn rows that repeat this one, grown, are written with it.
+    int copies = 1;
+    while (y + copies < end && rows_[y + copies].first == spans.first &&
+           rows_[y + copies].end == spans.end) {
+      ++copies;
     }
-    for (int x = 0; x < place_.width; ++x) {
-      const Span& columns = columns_[x];
-      uint8_t highest = 0;
-      for (int sy = rows.first; sy < rows.end; ++sy) {
-        for (int sx = columns.first; sx < columns.end; ++sx) {
-          highest = std::max<uint8_t>(highest, indices[sy][sx] & 0x0F);
+    uint32_t mask = 0;
+    for (int sy = spans.first; sy < spans.end; ++sy) {
+      mask |= changed[sy];
+    }
+    while (mask != 0) {
+      // One run of changed pieces at a time.
+      int from = std::countr_zero(mask);
+      int to = from + std::countr_one(mask >> from);
+      mask = to >= 32 ? 0 : mask & ~((1u << to) - 1);
+      int x0 = from * kPiece * factor;
+      int x1 = to * kPiece * factor;
+      if (factor == 0) {
+        Covering(columns_, from * kPiece, to * kPiece, x0, x1);
+      }
+      if (factor == 2 && spans.end == spans.first + 1 && copies == 2) {
+        // Doubled both ways, the common case: four stores a pixel.
+        const uint8_t* row = indices[spans.first];
+        for (int x = x0 / 2; x < x1 / 2; ++x) {
+          uint32_t colour = kArgb[row[x] & 0x0F];
+          out[2 * x] = out[2 * x + 1] = colour;
+          out[pitch + 2 * x] = out[pitch + 2 * x + 1] = colour;
         }
+        continue;
       }
-      out[x] = kArgb[highest];
+      DrawRowPart(indices, spans, out, x0, x1);
+      for (int copy = 1; copy < copies; ++copy) {
+        std::memcpy(out + copy * pitch + x0, out + x0, static_cast<size_t>(x1 - x0) * sizeof *out);
+      }
     }
+    y += copies;
+    out += static_cast<ptrdiff_t>(copies) * pitch;
+  }
+}
+
+// Drawn columns [x0, x1) of one drawn row, which shows screen rows `spans`.
+void PictureScaler::DrawRowPart(const uint8_t (&indices)[kScreenHeight][kScreenWidth],
+                                const Span& spans, uint32_t* out, int x0, int x1) const {
+  const uint8_t* row = indices[spans.first];
+  // A whole factor across, the common case, repeats each pixel without
+  // looking up where it comes from.
+  int factor = place_.width % kScreenWidth == 0 ? place_.width / kScreenWidth : 0;
+  if (factor > 0 && spans.end == spans.first + 1 && x0 % factor == 0 && x1 % factor == 0) {
+    if (factor == 2) {
+      for (int x = x0 / 2; x < x1 / 2; ++x) {
+        out[2 * x] = out[2 * x + 1] = kArgb[row[x] & 0x0F];
+      }
+    } else {
+      for (int x = x0 / factor; x < x1 / factor; ++x) {
+        std::fill_n(out + x * factor, factor, kArgb[row[x] & 0x0F]);
+      }
+    }
+    return;
+  }
+  if (place_.width >= kScreenWidth && spans.end == spans.first + 1) {
+    // Grown both ways: each drawn pixel stands for one screen pixel.
+    for (int x = x0; x < x1; ++x) {
+      out[x] = kArgb[row[columns_[x].first] & 0x0F];
+    }
+    return;
+  }
+  for (int x = x0; x < x1; ++x) {
+    out[x] = kArgb[HighestIndex(indices, spans, columns_[x])];
   }
 }

@@ -4,6 +4,8 @@
 
 #include "platform/display.h"
 #include "platform/screen.h"
+#include "platform/shrunk_picture.h"
+#include "platform/window/window_picture_changes.h"
 
 // Where the 640 x 480 picture goes in a window's drawing area of the given
 // size: scaled by the largest whole factor that fits and centred, the rest
@@ -35,13 +37,33 @@ void ExpandPicture(const uint8_t (&indices)[kScreenHeight][kScreenWidth], void* 
 class PictureScaler {
  public:
   void Resize(const PictureRect& place);
+  const PictureRect& Place() const { return place_; }
   void Draw(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* pixels, int pitch) const;
 
+  // Draws only the drawn rows [first, end) of the picture, drawn row
+  // `first` at `rows` (its first column, not the buffer's), `pitch`
+  // pixels a row: a band of the picture, or the rows that changed.
+  void DrawRows(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* rows, int pitch,
+                int first, int end) const;
+
+  // As DrawRows, into a buffer that holds the picture as last drawn: only
+  // the parts of each row that show pieces `changed` of its screen rows.
+  void DrawChanged(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* rows, int pitch,
+                   int first, int end, const PictureChanges::Masks& changed) const;
+
+  // The drawn rows [first, end) that show something of the screen rows
+  // [screenFirst, screenEnd).
+  void DrawnRows(int screenFirst, int screenEnd, int& first, int& end) const;
+  // The same for columns.
+  void DrawnColumns(int screenFirst, int screenEnd, int& first, int& end) const;
+
  private:
-  struct Span {
-    int first, end;  // screen pixels [first, end)
-  };
-  static std::vector<Span> Spans(int screenSize, int drawnSize);
+  using Span = PixelSpan;
+  // The drawn pixels [first, end) that show screen pixels [screenFirst, screenEnd).
+  static void Covering(const std::vector<Span>& spans, int screenFirst, int screenEnd, int& first,
+                       int& end);
+  void DrawRowPart(const uint8_t (&indices)[kScreenHeight][kScreenWidth], const Span& spans,
+                   uint32_t* out, int x0, int x1) const;
 
   PictureRect place_{0, 0, 0, 0};
   std::vector<Span> columns_;

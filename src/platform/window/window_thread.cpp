@@ -4,8 +4,11 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <initializer_list>
 
+#include "platform/signals.h"
 #include "platform/ticks.h"
 #include "platform/window/given_window_backend.h"
 #include "platform/window/sdl_window.h"
@@ -95,6 +98,13 @@ class SignalsBlocked {
   sigset_t previous_;
 };
 
+std::string NoAnswerReason() {
+  const char* display = std::getenv("DISPLAY");
+  return std::string("cannot open the window: the X server") +
+         (display != nullptr && *display != '\0' ? std::string(" of display ") + display : "") +
+         " did not answer within " + std::to_string(kOpeningLimit.count()) + " s";
+}
+
 }  // namespace
 
 bool WindowThread::Start(std::string& why) {
@@ -102,7 +112,20 @@ bool WindowThread::Start(std::string& why) {
     SignalsBlocked blocked;  // the new thread inherits the mask
     thread_ = std::thread(WindowMain, link_, settings_);
   }
-  link_->status.wait(Status::kOpening, std::memory_order_acquire);
+  // An X server can take the connection and then never answer (a dead
+  // ssh forwarding, a stopped server): the window's thread then waits in
+  // Xlib for good, and is left to it, while the run ends on a stop signal
+  // or after kOpeningLimit.
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + kOpeningLimit;
+  while (link_->status.load(std::memory_order_acquire) == Status::kOpening) {
+    if (PendingStopSignal() != 0 || Clock::now() >= deadline) {
+      thread_.detach();
+      why = PendingStopSignal() != 0 ? "stopped while the window opened" : NoAnswerReason();
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   if (link_->status.load(std::memory_order_acquire) == Status::kFailed) {
     thread_.join();
     why = link_->why;

@@ -1,10 +1,15 @@
 #pragma once
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "platform/display.h"
 #include "platform/window/window_link.h"
+
+// The longest an X server may take to let a window open, the GL driver's
+// start included, before the run gives up on it.
+inline constexpr std::chrono::seconds kOpeningLimit{10};
 
 // The window's own thread: it opens the window, takes its events and turns
 // them into keys, and about 60 times a second shows the latest picture the
@@ -20,7 +25,7 @@ class WindowThread {
   WindowThread& operator=(const WindowThread&) = delete;
 
   // Opens the window on a new thread and waits until it is open, or says
-  // why it is not.
+  // why it is not: at most kOpeningLimit, and not past a stop signal.
   bool Start(std::string& why);
 
  private:

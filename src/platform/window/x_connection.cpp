@@ -272,6 +272,41 @@ void EndWindowOpeningGuard() {
   sigaction(SIGBUS, &guard.previousBus, nullptr);
 }
 
+bool XServerRendersDirectly(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  using QueryExtension = Bool (*)(Display*, const char*, int*, int*, int*);
+  auto queryExtension = XlibFunction<QueryExtension>("XQueryExtension");
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+      queryExtension == nullptr) {
+    return true;
+  }
+  int opcode = 0;
+  int event = 0;
+  int error = 0;
+  return queryExtension(info.info.x11.display, "DRI3", &opcode, &event, &error) ||
+         queryExtension(info.info.x11.display, "DRI2", &opcode, &event, &error);
+}
+
+void SetXWindowIcon(SDL_Window* window, const std::vector<unsigned long>& property) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  using InternAtom = Atom (*)(Display*, const char*, Bool);
+  using ChangeProperty = int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
+  auto internAtom = XlibFunction<InternAtom>("XInternAtom");
+  auto changeProperty = XlibFunction<ChangeProperty>("XChangeProperty");
+  if (property.empty() || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11 || internAtom == nullptr || changeProperty == nullptr) {
+    return;
+  }
+  Display* display = info.info.x11.display;
+  // Format 32 items are longs to Xlib, whatever their size on the wire.
+  changeProperty(display, info.info.x11.window, internAtom(display, "_NET_WM_ICON", False),
+                 XA_CARDINAL, 32, PropModeReplace,
+                 reinterpret_cast<const unsigned char*>(property.data()),
+                 static_cast<int>(property.size()));
+}
+
 bool WindowManagerPresent(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

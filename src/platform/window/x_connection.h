@@ -1,6 +1,8 @@
 #pragma once
 #include <SDL_video.h>
 
+#include <vector>
+
 // The window's X connection going away (the X server killed, the session
 // ended). Xlib's own answer is to print two lines and call exit() from
 // inside whatever SDL call noticed; this catches the loss instead, so the
@@ -25,6 +27,14 @@ void XConnectionOpened(SDL_Window* window);
 // program with the line below and status 1, as a loss does.
 void GuardWindowOpening(SDL_Window* window);
 void EndWindowOpeningGuard();
+
+// The X server offers direct rendering (DRI3 or DRI2), without which
+// OpenGL can only be rendered in software. True on other video drivers.
+bool XServerRendersDirectly(SDL_Window* window);
+
+// Sets the window's _NET_WM_ICON, as WindowIconProperty gives it. Does
+// nothing for a window on another video driver.
+void SetXWindowIcon(SDL_Window* window, const std::vector<unsigned long>& property);
 
 // A window manager is there to make a window full screen when asked.
 bool WindowManagerPresent(SDL_Window* window);
