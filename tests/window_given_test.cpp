@@ -158,8 +158,8 @@ TEST_F(WindowTest, WithoutSharedMemoryTheGivenWindowShowsTheSameFrames) {
   XWindow given = x.MakeWindow(1300, 1000);
   std::unique_ptr<ChildProcess> program =
       RunOnDisplay(bare.Name(), {"--window-id", Hex(given), "--seed", "8", "--fps", "20"});
-  ASSERT_TRUE(WaitForPictures(x, given, 2)) << "the window shows no animation";
-  XSession::Picture picture = CaptureStopped(x, given, program->Pid());
+  XSession::Picture picture =
+      CaptureWhen(x, given, program->Pid(), ShowsFrameOf(8, 1300, 1000));
   Shown shown = ReadScreen(picture);
   EXPECT_TRUE(shown.marginsBlack);
   EXPECT_GT(MatchingFrame(shown, 8, 400), 1);

@@ -203,13 +203,15 @@ TEST_F(WindowTest, LostXServerEndsTheRun) {
 }
 
 // The X server killed while the window is still being opened, at times
-// spread over the making of its renderer (where the GL driver starts): each run ends as a lost display does, with one
-// line and status 1, never a crash.
+// spread over the making of its renderer (where the GL driver starts):
+// each run ends as a lost display does, with one line and status 1, never
+// a crash.
 TEST_F(WindowTest, XServerKilledWhileTheWindowOpensIsALostDisplay) {
   x_.reset();
   server_.Kill();
   std::map<std::string, int> ends;  // how the runs ended, for the message
   int faults = 0;
+  std::string firstFault;  // what the first faulty run wrote
   for (int run = 0; run < 30; ++run) {
     std::string error;
     ASSERT_TRUE(server_.Start(error)) << error;
@@ -218,7 +220,8 @@ TEST_F(WindowTest, XServerKilledWhileTheWindowOpensIsALostDisplay) {
     // this one could start a server of the same number for it to find.
     auto watcher = std::make_unique<XSession>(server_.Name());
     size_t before = watcher->WindowCount();
-    std::unique_ptr<ChildProcess> program = RunOnDisplay(server_.Name(), {"--display", "window", "--fps", "60"});
+    std::unique_ptr<ChildProcess> program =
+        RunOnDisplay(server_.Name(), {"--display", "window", "--fps", "60"});
     auto deadline = std::chrono::steady_clock::now() + kOpenLimit;
     while (watcher->WindowCount() == before && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -230,14 +233,18 @@ TEST_F(WindowTest, XServerKilledWhileTheWindowOpensIsALostDisplay) {
     server_.Kill(SIGKILL);
     Outcome outcome = program->Wait(kEndLimit);
     bool oneLine = std::count(outcome.err.begin(), outcome.err.end(), '\n') == 1;
-    faults += outcome.status != 1 || !oneLine;
+    bool fault = outcome.status != 1 || !oneLine;
+    if (fault && faults == 0) {
+      firstFault = outcome.err;
+    }
+    faults += fault;
     ++ends["status " + std::to_string(outcome.status) + (oneLine ? ", one line" : ", not one line")];
   }
   std::string tally;
   for (const auto& [end, count] : ends) {
     tally += end + ": " + std::to_string(count) + " runs; ";
   }
-  EXPECT_EQ(faults, 0) << tally;
+  EXPECT_EQ(faults, 0) << tally << "the first fault wrote:\n" << firstFault;
 }
 
 // A hundred thousand keys in one burst, five times over: the animation

@@ -37,8 +37,12 @@ inline bool WaitForPictures(XSession& x, XWindow window, int count,
   int changes = 0;
   return WaitUntil([&] {
     XSession::Picture now = x.Capture(window);
+    // A window not yet there, or not yet readable, shows nothing: no change.
+    if (now.width == 0) {
+      return false;
+    }
     if (now != last) {
-      ++changes;
+      changes += last.width != 0;
       last = std::move(now);
     }
     return changes >= count;
