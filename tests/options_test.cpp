@@ -150,7 +150,8 @@ TEST(Options, ARecordingsNameEndsInGif) {
 }
 
 // A bad word is quoted in its message cut to a readable length, and with
-// its control characters shown as \xNN; a file name is shown whole.
+// its control characters and bytes that are not UTF-8 shown as \xNN; a
+// file name is shown whole.
 TEST(Options, MessagesQuoteBadWordsShortAndOnOneLine) {
   std::string huge(100000, 'x');
   std::string controlled = "a\nb\x1b[2Jc";
@@ -163,6 +164,10 @@ TEST(Options, MessagesQuoteBadWordsShortAndOnOneLine) {
       {{huge}, "unknown option '" + std::string(60, 'x') + "...'"},
       {{"--fps", controlled}, "got 'a\\x0Ab\\x1B[2Jc'"},
       {{"--record", "run\n.png"}, "got 'run\\x0A.png'"},
+      // UTF-8 stays; bytes that are not, and a direction override, do not.
+      {{"--fps", "\u0441\u043d\u0435\u0433 \u96ea"}, "got '\u0441\u043d\u0435\u0433 \u96ea'"},
+      {{"--fps", "a\xff\xc3(\xed\xa0\x80"}, "got 'a\\xFF\\xC3(\\xED\\xA0\\x80'"},
+      {{"--fps", "x\u202ey"}, "got 'x\\xE2\\x80\\xAEy'"},
       {{"--keys", "1:" + huge}, "bad item '1:" + std::string(58, 'x') + "...'"},
   };
   for (const Case& c : cases) {
@@ -261,8 +266,9 @@ TEST(Options, ASavedRunJoinsTheCommandLine) {
        {{2, 'u'}, {5, 's'}, {5, 'x'}}},
       {{"--seed", "3"}, "--seed 7 --frames 9", "--seed is given both", 0, 0, {}},
       {{"--frames", "3"}, "--seed 7 --frames 9", "--frames is given both", 0, 0, {}},
-      {{}, "--seed 7 --display headless", "only --seed, --frames and --keys", 0, 0, {}},
-      {{}, "--seed 7 --replay other.txt", "only --seed, --frames and --keys", 0, 0, {}},
+      {{"--effects", "s"}, "--seed 7 --frames 9 --effects u", "--effects is given both", 0, 0, {}},
+      {{}, "--seed 7 --display headless", "only --seed, --frames, --keys and --effects", 0, 0, {}},
+      {{}, "--seed 7 --replay other.txt", "only --seed, --frames, --keys and --effects", 0, 0, {}},
       {{}, "--seed 7 --frames", "--frames: missing value", 0, 0, {}},
       {{}, "--seed 7 --keys 0:s", "--keys: bad item '0:s'", 0, 0, {}},
       // Every saved run names its frame count; a replay without one would
@@ -375,19 +381,20 @@ TEST(Options, TheEnvironmentsWindowAndItsDefaults) {
     unsigned long windowId;
     DisplayKind display;
     int32_t fps;
+    bool report = true;  // the "FPS:" line at the end
   };
   const Case cases[] = {
       {{}, nullptr, 0, DisplayKind::Auto, 0},
       {{}, "", 0, DisplayKind::Auto, 0},
-      {{}, "0x60000C", 0x60000C, DisplayKind::Window, 60},
-      {{}, "123", 123, DisplayKind::Window, 60},
-      {{"--fps", "30"}, "0x60000C", 0x60000C, DisplayKind::Window, 30},
+      {{}, "0x60000C", 0x60000C, DisplayKind::Window, 60, false},
+      {{}, "123", 123, DisplayKind::Window, 60, false},
+      {{"--fps", "30"}, "0x60000C", 0x60000C, DisplayKind::Window, 30, false},
       {{"--window-id", "77"}, "0x60000C", 77, DisplayKind::Window, 60},
       {{"--root"}, "0x60000C", 0, DisplayKind::Window, 60},
       {{"--screensaver"}, nullptr, 0, DisplayKind::Auto, 60},
       {{"--screensaver", "--fps", "5"}, nullptr, 0, DisplayKind::Auto, 5},
       {{"--fullscreen"}, nullptr, 0, DisplayKind::Auto, 0},
-      {{"--display", "headless"}, "0x10", 0x10, DisplayKind::Headless, 60},
+      {{"--display", "headless"}, "0x10", 0x10, DisplayKind::Headless, 60, false},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"particles"};
@@ -401,6 +408,7 @@ TEST(Options, TheEnvironmentsWindowAndItsDefaults) {
     EXPECT_EQ(options.displaySettings.windowId, c.windowId) << name;
     EXPECT_EQ(options.display, c.display) << name;
     EXPECT_EQ(options.fps, c.fps) << name;
+    EXPECT_EQ(options.frameRateReport, c.report) << name;
   }
 }
 
@@ -416,25 +424,120 @@ TEST(Options, ABadEnvironmentWindowIsRefusedByName) {
 
 // xscreensaver's settings program builds the command line from the hack's
 // settings file: each setting's option, at each end of its range, must be
-// one the program takes.
+// one the program takes, and the check boxes must give the effects they
+// are named for, alone and all together.
 TEST(Options, TheXScreenSaverSettingsGiveOptionsTheProgramTakes) {
   std::ifstream file(PROJECT_DATA_DIR "/xscreensaver/particles.xml");
   std::stringstream text;
   text << file.rdbuf();
   std::string xml = text.str();
   ASSERT_NE(xml.find("<screensaver name=\"particles\""), std::string::npos);
+  auto parses = [](const std::vector<std::string>& words, Options& options) {
+    std::vector<const char*> argv = {"particles"};
+    for (const std::string& word : words) {
+      argv.push_back(word.c_str());
+    }
+    std::string error;
+    bool ok = ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+    EXPECT_TRUE(ok) << words[0] << ": " << error;
+    return ok;
+  };
   std::regex number("<number[^>]*arg=\"([^\"]*)\"[^>]*low=\"([0-9]+)\"[^>]*high=\"([0-9]+)\"");
-  int settings = 0;
-  for (std::sregex_iterator it(xml.begin(), xml.end(), number), end; it != end; ++it, ++settings) {
+  std::vector<std::string> numbers;
+  for (std::sregex_iterator it(xml.begin(), xml.end(), number), end; it != end; ++it) {
     std::string arg = (*it)[1];
+    numbers.push_back(arg.substr(0, arg.find(' ')));
+    EXPECT_EQ(arg.substr(arg.find(' ')), " %");
     for (std::string value : {(*it)[2].str(), (*it)[3].str()}) {
-      std::string option = arg.substr(0, arg.find(' '));
-      const char* argv[] = {"particles", option.c_str(), value.c_str()};
       Options options;
-      std::string error;
-      EXPECT_EQ(arg.substr(arg.find(' ')), " %");
-      EXPECT_TRUE(ParseOptions(3, argv, options, error)) << arg << " " << value << ": " << error;
+      parses({numbers.back(), value}, options);
     }
   }
-  EXPECT_EQ(settings, 2) << "the settings are --fps and --seed";
+  EXPECT_EQ(numbers, (std::vector<std::string>{"--fps"}));
+  // The seed is typed: any seed the program takes goes through as typed.
+  std::regex field("<string[^>]*arg=\"([^\"]*) %\"");
+  std::smatch seed;
+  ASSERT_TRUE(std::regex_search(xml, seed, field));
+  EXPECT_EQ(seed[1], "--seed");
+  for (std::string value : {"0", "7", "100000000", "4294967295"}) {
+    Options options;
+    parses({seed[1], value}, options);
+    EXPECT_EQ(std::to_string(options.seed), value);
+  }
+  // Every box is ticked by default, and an unticked one switches its effect off.
+  std::regex box("<boolean id=\"([a-z]+)\"[^>]*arg-unset=\"([^\" ]*) ([^\"]*)\"");
+  std::vector<std::string> unticked;
+  const std::pair<std::string, bool StartEffects::*> kBoxes[] = {
+      {"snow", &StartEffects::snow},
+      {"fireworks", &StartEffects::fireworks},
+      {"fountains", &StartEffects::fountains},
+      {"swirl", &StartEffects::swirl}};
+  for (std::sregex_iterator it(xml.begin(), xml.end(), box), end; it != end; ++it) {
+    ASSERT_LT(unticked.size() / 2, std::size(kBoxes));
+    EXPECT_EQ((*it)[1], kBoxes[unticked.size() / 2].first);
+    unticked.push_back((*it)[2]);
+    unticked.push_back((*it)[3]);
+    Options options;
+    parses({unticked.end()[-2], unticked.back()}, options);
+    StartEffects alone;
+    alone.*kBoxes[unticked.size() / 2 - 1].second = false;
+    EXPECT_EQ(options.effects, alone) << unticked.back();
+  }
+  EXPECT_EQ(unticked.size(), 2 * std::size(kBoxes));
+  Options none;
+  parses(unticked, none);
+  EXPECT_EQ(none.effects, (StartEffects{false, false, false, false}));
+  // The settings program reads the command line back into its settings,
+  // taking a word as the value of the option before it unless the word
+  // looks like an option itself ("-" and a letter). Every option it wrote
+  // must come back with its own value.
+  std::vector<std::string> line = {"--fps", "30", "--seed", "7"};
+  line.insert(line.end(), unticked.begin(), unticked.end());
+  for (size_t i = 0; i < line.size(); i += 2) {
+    ASSERT_LT(i + 1, line.size());
+    const std::string& next = line[i + 1];
+    EXPECT_FALSE(next.size() > 1 && next[0] == '-' && std::isalpha(static_cast<unsigned char>(next[1])))
+        << line[i] << " would be read back without its value";
+    EXPECT_FALSE(next.starts_with("--")) << line[i] << " would be read back with " << next;
+  }
+}
+
+TEST(Options, EffectsNameThoseThatStartOnAndOnlyThoseEveryValueNames) {
+  struct Case {
+    std::vector<const char*> values;  // one --effects option each
+    StartEffects effects;
+  };
+  const Case cases[] = {
+      {{"sfua"}, {true, true, true, true}},
+      {{"su"}, {true, false, true, false}},
+      {{"as"}, {true, false, false, true}},
+      {{"none"}, {false, false, false, false}},
+      {{"fua", "sfa"}, {false, true, false, true}},
+      {{"fua", "sua", "sfa", "sfu"}, {false, false, false, false}},
+      {{"sf", "sfua"}, {true, true, false, false}},
+      {{"s", "none"}, {false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"particles"};
+    for (const char* value : c.values) {
+      argv.insert(argv.end(), {"--effects", value});
+    }
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+    EXPECT_TRUE(options.effectsGiven);
+    EXPECT_EQ(options.effects, c.effects) << c.values[0];
+    StartEffects back;
+    ASSERT_TRUE(ApplyEffectLetters(EffectLetters(c.effects), back));
+    EXPECT_EQ(back, c.effects) << EffectLetters(c.effects);
+  }
+  for (const char* value : {"", "-", "x", "S", "ss", "sfuas", "s,f", "s f", "-s", "None", "nones"}) {
+    const char* argv[] = {"particles", "--effects", value};
+    Options options;
+    std::string error;
+    EXPECT_FALSE(ParseOptions(3, argv, options, error)) << value;
+    EXPECT_EQ(error.rfind("--effects: expected", 0), 0u) << error;
+    EXPECT_NE(error.find(std::string("got '") + value + "'"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
 }

@@ -45,6 +45,25 @@ TEST(RunLine, WritesEveryKeySafelyForTheShell) {
             "--seed 1 --frames 1099511627776 --keys 8589934592:s\n");
 }
 
+// The effects that started off are saved where they differ from the
+// default, and read back as they were.
+TEST(RunLine, CarriesTheEffectsThatStartedOn) {
+  struct Case {
+    StartEffects effects;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{}, "--seed 2 --frames 5\n"},
+      {{true, false, true, false}, "--seed 2 --frames 5 --effects su\n"},
+      {{false, false, false, false}, "--seed 2 --frames 5 --effects none\n"},
+  };
+  for (const Case& c : cases) {
+    std::string line = RunLine(2, 5, {}, c.effects);
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(ParseLine(line).effects, c.effects) << line;
+  }
+}
+
 TEST(RunLine, ReadsBackAsTheSameRunEvenWhenLong) {
   std::vector<ScriptedKey> keys;
   for (int32_t i = 0; i < 100000; ++i) {
@@ -79,6 +98,9 @@ TEST(SavedRun, ReplaysToTheSameFinalScreen) {
       // The seed comes from the time of day; the line must hold it.
       {{"--frames", "80", "--keys", "5:a"}, "5:a", 80},
       {{"--seed", "12", "--frames", "60"}, "", 60},
+      // Effects that started off stay off in the replay, and their key
+      // switches them on there too.
+      {{"--seed", "8", "--frames", "90", "--effects", "fa", "--keys", "30:s"}, "30:s", 90},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -88,7 +110,8 @@ TEST(SavedRun, ReplaysToTheSameFinalScreen) {
                                folder + "/first.png"});
     ASSERT_EQ(RunProgram(first).status, 0);
     std::string line = FileText(folder + "/run.txt");
-    EXPECT_TRUE(std::regex_match(line, std::regex("--seed [0-9]+ --frames [0-9]+( --keys [^ ]+)?\n")))
+    std::regex shape("--seed [0-9]+ --frames [0-9]+( --effects [a-z]+)?( --keys [^ ]+)?\n");
+    EXPECT_TRUE(std::regex_match(line, shape))
         << line;
     Options saved = ParseLine(line);
     EXPECT_EQ(saved.frames, c.frames);

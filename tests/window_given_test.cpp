@@ -18,34 +18,6 @@ std::string Hex(XWindow window) {
   return text.str();
 }
 
-// The shrunk picture stands for this screen: each lit screen pixel shows
-// lit in the drawn pixel whose block holds it, and each drawn pixel shows
-// the colour of a pixel in its block (black only where the block is).
-bool ShrunkFrom(const XSession::Picture& picture, const PictureRect& place, const Screen& screen) {
-  for (int dy = 0; dy < place.height; ++dy) {
-    for (int dx = 0; dx < place.width; ++dx) {
-      int x0 = dx * kScreenWidth / place.width;
-      int x1 = std::max(x0 + 1, (dx + 1) * kScreenWidth / place.width);
-      int y0 = dy * kScreenHeight / place.height;
-      int y1 = std::max(y0 + 1, (dy + 1) * kScreenHeight / place.height);
-      uint32_t drawn = picture.At(place.x + dx, place.y + dy);
-      bool anyLit = false;
-      bool colourFound = false;
-      for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-          uint8_t index = screen.pixels[y][x] & 0x0F;
-          anyLit = anyLit || index != 0;
-          colourFound = colourFound || (index != 0 && kPaletteRgb[index] == drawn);
-        }
-      }
-      if (anyLit ? !colourFound : drawn != 0) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
 TEST_F(WindowTest, PreviewWindowKeepsEveryLitPixelAndFollowsItsSize) {
   XWindow given = x_->MakeWindow(320, 240);
   program_ = RunOnDisplay(server_.Name(), {"--window-id", Hex(given), "--seed", "5", "--fps", "20"});
@@ -118,6 +90,33 @@ TEST_F(WindowTest, DestroyedWindowEndsTheRunCleanly) {
     EXPECT_EQ(magic, "GIF89a") << "no recording was written";
     unlink(recording.c_str());
     rmdir(folder.c_str());
+  }
+}
+
+// In the window xscreensaver hands over, the "FPS:" line would only fill
+// xscreensaver's log, once for every blanking: it is left out there, and
+// written where a user names the window.
+TEST_F(WindowTest, TheFrameRateLineIsLeftOutOnlyInXScreenSaversWindow) {
+  XWindow given = x_->MakeWindow(320, 240);
+  for (bool fromXScreenSaver : {true, false}) {
+    SCOPED_TRACE(fromXScreenSaver ? "XSCREENSAVER_WINDOW" : "--window-id");
+    ChildSetup setup{.args = {"--fps", "30"}, .env = {"DISPLAY=" + server_.Name()}};
+    if (fromXScreenSaver) {
+      setup.env.push_back("XSCREENSAVER_WINDOW=" + Hex(given));
+    } else {
+      setup.args.insert(setup.args.end(), {"--window-id", Hex(given)});
+    }
+    ChildProcess program(setup);
+    ASSERT_TRUE(WaitForPictures(*x_, given, 2)) << "the window shows no animation";
+    program.Signal(SIGTERM);  // as xscreensaver ends its hacks
+    Outcome outcome = program.Wait(kEndLimit);
+    EXPECT_EQ(outcome.status, 128 + SIGTERM);
+    EXPECT_EQ(outcome.err, "");
+    if (fromXScreenSaver) {
+      EXPECT_EQ(outcome.out, "");
+    } else {
+      EXPECT_NE(outcome.out.find("FPS: "), std::string::npos) << outcome.out;
+    }
   }
 }
 

@@ -4,7 +4,7 @@
 export const kDefaultPace = 60;  // the program's own default on the page
 export const kLongestPace = 1000000;  // as the command line's --fps
 // The address parameters: each is the command-line option of its name.
-export const kParameters = ['seed', 'fps', 'frames', 'keys'];
+export const kParameters = ['seed', 'fps', 'frames', 'keys', 'effects'];
 // A link longer than this carries its keys in the fragment, which no
 // server ever sees, so that no server's limit on a request refuses it.
 export const kLongestQuery = 2000;
@@ -70,8 +70,9 @@ function encodeKeyList(keys) {
 }
 
 // The current run as the command line's options: its seed, the keys read
-// so far with their frames, and its frame limit and pace where they are
-// not the defaults (pace 0: none). Null when it read too many keys to name.
+// so far with their frames, and its frame limit, pace and starting effects
+// where they are not the defaults (pace 0: none). Null when it read too
+// many keys to name.
 export function currentRun(program) {
   const keysRead = program._particles_keys_read();
   if (keysRead === 0) return null;
@@ -80,6 +81,7 @@ export function currentRun(program) {
     keys: program.UTF8ToString(keysRead),
     frames: program._particles_frame_limit(),
     pace: program._particles_pace(),
+    effects: program.UTF8ToString(program._particles_start_effects()),
   };
 }
 
@@ -91,6 +93,7 @@ export function runAddress(run) {
   const rest = [];
   if (run.frames > 0) rest.push(`frames=${run.frames}`);
   if (run.pace !== kDefaultPace) rest.push(`fps=${run.pace}`);
+  if (run.effects !== 'sfua') rest.push(`effects=${run.effects}`);
   const whole = [`seed=${run.seed}`, ...(keys ? [keys] : []), ...rest].join('&');
   if (keys === null || whole.length <= kLongestQuery) return `?${whole}`;
   return `?${[`seed=${run.seed}`, ...rest].join('&')}#${keys}`;

@@ -47,12 +47,9 @@ void Pace(State& s) {
   s.nextFrameDue += period;
 }
 
-}  // namespace
-
-StopReason EndFrame(State& s, bool escapeRead) {
-  if (s.run.observer != nullptr) {
-    s.run.observer->FrameEnded(s.frameCount, s.platform.screen);
-  }
+// Why the run must stop after this frame, if it must: Esc first, then a
+// stop signal, the display's end, and the frame limit.
+StopReason StopAfterFrame(State& s, bool escapeRead) {
   if (escapeRead) {
     return StopReason::Escape;
   }
@@ -69,8 +66,18 @@ StopReason EndFrame(State& s, bool escapeRead) {
   if (s.run.frameLimit > 0 && s.frameCount >= s.run.frameLimit) {
     return StopReason::FrameLimit;
   }
-  if (s.run.pace > 0) {
+  return StopReason::None;
+}
+
+}  // namespace
+
+StopReason EndFrame(State& s, bool escapeRead) {
+  if (s.run.observer != nullptr) {
+    s.run.observer->FrameEnded(s.frameCount, s.platform.screen);
+  }
+  StopReason reason = StopAfterFrame(s, escapeRead);
+  if (reason == StopReason::None && s.run.pace > 0) {
     Pace(s);
   }
-  return StopReason::None;
+  return reason;
 }

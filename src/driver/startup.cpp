@@ -23,10 +23,11 @@ void Startup(State& s, std::string& displayWhy) {
   s.swirlAngle = 360.0;
   s.seed = SeedRandomGenerator(s.platform, s.run.seedGiven, s.run.seed);
   BuildTrigTables(s);
-  s.snowOn = true;
-  s.fountainsOn = true;
-  s.fireworksOn = true;
-  s.swirlOn = true;
+  const StartEffects& on = s.run.startEffects;
+  s.snowOn = on.snow;
+  s.fountainsOn = on.fountains;
+  s.fireworksOn = on.fireworks;
+  s.swirlOn = on.swirl;
   ForLoopIndex(s, kBurstDirections, [&] { FillBurstEntry(s); });
   // Every rocket and fountain drop is launched in the first frame.
   ForLoopIndex(s, kRocketCount, [&] { s.rockets[s.loopIndex].done = true; });

@@ -1,11 +1,14 @@
-// The entry: reads the command line, runs the animation until Esc (or the
-// end the command line asks for), and reports the frame rate.
+// The program: reads the command line, runs the animation until Esc (or
+// the end the command line asks for), and reports the frame rate. The
+// entries of each system (posix_main.cpp, platform/windows/) call it.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "entry/options.h"
 #include "entry/run.h"
+#include "entry/run_program.h"
+#include "platform/console.h"
 #include "platform/output/run_log.h"
 #include "platform/output/run_outputs.h"
 #include "platform/signals.h"
@@ -14,7 +17,7 @@ namespace {
 
 // The help and the version line, checked as the report is.
 int Print(const char* text) {
-  std::fputs(text, stdout);
+  ConsoleWriteText(stdout, text);
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     ComplainOfStandardOutput();
     return kStatusOutputFailed;
@@ -34,7 +37,7 @@ bool JoinSavedRun(Options& options, std::string& error) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunProgram(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error) ||

@@ -42,6 +42,13 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
     return ParseNumber<uint32_t>(value, 0, std::numeric_limits<uint32_t>::max(), options.seed) ||
            expect("a whole number from 0 to 4294967295");
   }
+  if (name == "--effects") {
+    // Values add up: an effect starts on only if each of them names it.
+    options.effectsGiven = true;
+    return ApplyEffectLetters(value, options.effects) ||
+           expect("the effects that start on as letters, each once: s snow, f fireworks, "
+                  "u fountains, a swirl; or none");
+  }
   if (name == "--frames") {
     return ParseNumber<int64_t>(value, 1, kMaxFrame, options.frames) ||
            expect("a whole number from 1 to 9223372036854775807");
@@ -100,7 +107,7 @@ bool ApplyValue(std::string_view name, std::string_view value, Options& options,
 }
 
 bool TakesValue(std::string_view name) {
-  for (const char* known : {"--display", "--terminal-mode", "--seed", "--frames", "--keys", "--fps",
+  for (const char* known : {"--display", "--terminal-mode", "--seed", "--effects", "--frames", "--keys", "--fps",
                             "--dump", "--record", "--record-every", "--save-run", "--replay",
                             "--window-id", "--scale", "--renderer"}) {
     if (name == known) {
@@ -179,8 +186,9 @@ bool ParseWords(const std::vector<std::string_view>& words, Options& options, Wo
       value = argument.substr(equals + 1);
       inlineValue = true;
     }
-    if (saved && name != "--seed" && name != "--frames" && name != "--keys") {
-      error = std::string("a saved run holds only --seed, --frames and --keys, not '")
+    if (saved && name != "--seed" && name != "--frames" && name != "--keys" &&
+        name != "--effects") {
+      error = std::string("a saved run holds only --seed, --frames, --keys and --effects, not '")
                   .append(Printable(argument))
                   .append("'");
       return false;
@@ -221,6 +229,7 @@ bool ApplyEnvironment(const char* xscreensaverWindow, Options& options, std::str
       return false;
     }
     windowGiven = true;
+    options.frameRateReport = false;
   }
   if (windowGiven && options.display == DisplayKind::Auto) {
     options.display = DisplayKind::Window;
@@ -258,7 +267,8 @@ bool ApplySavedRun(std::string_view text, Options& options, std::string& error) 
     return false;
   }
   for (auto [name, both] : {std::pair{"--seed", saved.seedGiven && options.seedGiven},
-                            std::pair{"--frames", saved.frames != 0 && options.frames != 0}}) {
+                            std::pair{"--frames", saved.frames != 0 && options.frames != 0},
+                            std::pair{"--effects", saved.effectsGiven && options.effectsGiven}}) {
     if (both) {
       error = std::string(name) + " is given both on the command line and in the saved run " +
               PrintableName(options.replayPath) + ": give it in one place only";
@@ -271,6 +281,10 @@ bool ApplySavedRun(std::string_view text, Options& options, std::string& error) 
   }
   if (saved.frames != 0) {
     options.frames = saved.frames;
+  }
+  if (saved.effectsGiven) {
+    options.effectsGiven = true;
+    options.effects = saved.effects;
   }
   saved.keys.insert(saved.keys.end(), options.keys.begin(), options.keys.end());
   SortKeys(saved.keys);

@@ -13,6 +13,8 @@ struct Options {
   DisplaySettings displaySettings;
   bool seedGiven = false;
   uint32_t seed = 0;
+  bool effectsGiven = false;
+  StartEffects effects;  // which effects are on in the first frame
   int64_t frames = 0;  // 0: until Esc
   std::vector<ScriptedKey> keys;
   std::string dumpPath;
@@ -22,6 +24,10 @@ struct Options {
   std::string saveRunPath;
   std::string replayPath;  // the saved run to read (ApplySavedRun)
   bool windowIdGiven = false;  // --window-id, which XSCREENSAVER_WINDOW does not override
+  // The "FPS:" line at the end. Left out in the window xscreensaver hands
+  // over, whose output goes only to xscreensaver's log: one line for every
+  // time the screen blanked, which nobody asked for.
+  bool frameRateReport = true;
   bool help = false;
   bool version = false;
 };
@@ -30,10 +36,10 @@ struct Options {
 // and says what is expected.
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 
-// Adds the saved run `text` (the line --save-run writes: --seed, --frames
-// and --keys options) read from `replayPath` to the options of the command
-// line. A seed or frame count given in both places is refused, since the
-// run would no longer be the one saved; keys given beside it add up with
+// Adds the saved run `text` (the line --save-run writes: --seed, --frames,
+// --keys and --effects options) read from `replayPath` to the options of
+// the command line. A seed, frame count or choice of effects given in both
+// places is refused, since the run would no longer be the one saved; keys given beside it add up with
 // the saved ones, after them within a frame.
 bool ApplySavedRun(std::string_view text, Options& options, std::string& error);
 

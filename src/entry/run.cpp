@@ -14,7 +14,7 @@
 // Not to a terminal that hung up: it takes nothing more.
 void Complain(const std::string& message) {
   if (!HungUpTerminal(STDERR_FILENO)) {
-    std::fprintf(stderr, "particles: %s\n", message.c_str());
+    ConsoleWriteText(stderr, ("particles: " + message + "\n").c_str());
   }
 }
 
@@ -30,11 +30,13 @@ RunSettings SettingsFrom(const Options& options) {
   RunSettings settings;
   settings.seedGiven = options.seedGiven;
   settings.seed = options.seed;
+  settings.startEffects = options.effects;
   settings.display = options.display;
   settings.displaySettings = options.displaySettings;
   settings.script = options.keys;
   settings.frameLimit = options.frames;
   settings.pace = options.fps;
+  settings.frameRateReport = options.frameRateReport;
   return settings;
 }
 
@@ -92,7 +94,7 @@ int Run::End(StopReason reason) {
     Complain("cannot write " + message);
     status = status == 0 ? kStatusOutputFailed : status;
   }
-  if (!ExitReport(s)) {
+  if (s.run.frameRateReport && !ExitReport(s)) {
     ComplainOfStandardOutput();
     status = status == 0 ? kStatusOutputFailed : status;
   }

@@ -15,6 +15,7 @@
 
 #include "entry/options.h"
 #include "entry/run.h"
+#include "platform/key_log.h"
 #include "platform/key_names.h"
 
 namespace {
@@ -29,30 +30,21 @@ constexpr double kPageDefaultPace = 60.0;
 // More keys than a link can reasonably carry; a longer run is not shared.
 constexpr size_t kMaxLoggedKeys = 10000;
 
-// Every key the program reads, with its frame: the run as --keys replays
-// it. Room is taken before the run so that reading a key allocates nothing.
-class KeyLog final : public FrameObserver {
+// The keys behind the share link. All the room is taken as the run
+// starts, so that reading a key never allocates.
+class SharedKeys final : public FrameObserver {
  public:
-  KeyLog() { keys_.reserve(kMaxLoggedKeys); }
-  void KeyRead(int64_t frame, uint8_t code) override {
-    if (keys_.size() < kMaxLoggedKeys) {
-      keys_.push_back({frame, code});
-    } else {
-      complete_ = false;
-    }
-  }
-  void FrameEnded(int64_t, const Screen&) override {}
   bool RunStarted(const RunSettings&, const DisplayDevice&, std::string&) override {
-    keys_.clear();
-    complete_ = true;
+    log_.Start();
     return true;
   }
-  bool complete() const { return complete_; }
-  const std::vector<ScriptedKey>& keys() const { return keys_; }
+  void KeyRead(int64_t frame, uint8_t code) override { log_.Add(frame, code); }
+  void FrameEnded(int64_t, const Screen&) override {}
+  bool complete() const { return log_.complete(); }
+  const std::vector<ScriptedKey>& keys() const { return log_.keys(); }
 
  private:
-  std::vector<ScriptedKey> keys_;
-  bool complete_ = true;
+  KeyLog log_{kMaxLoggedKeys, kMaxLoggedKeys};
 };
 
 // Frames owed to a paced run: the pace times the time between browser
@@ -99,24 +91,26 @@ class Pacer {
   double lastTime_ = -1.0;
 };
 
-struct WebSession {
+// The page's runs, one after another, and what the page reads of them.
+struct Page {
   Options options;  // from the page's address, the same for every run
   std::unique_ptr<Run> run;
-  KeyLog keyLog;
+  SharedKeys keyLog;
   Pacer pacer;
   bool running = false;
   uint32_t browserFrames = 0;  // browser frames that ran the run
   std::string shared;          // the last key list handed to the page
+  std::string effects;         // the starting effects handed to the page
 };
-WebSession session;
+Page page;
 
 EM_JS(void, JsRunEnded, (), {
   if (Module['onRunEnded']) Module['onRunEnded']();
 });
 
 void EndRun(StopReason reason) {
-  session.run->End(reason);
-  session.running = false;
+  page.run->End(reason);
+  page.running = false;
   JsRunEnded();
 }
 
@@ -124,18 +118,18 @@ void EndRun(StopReason reason) {
 // is due (see web_display.cpp), whatever number of frames ran in it.
 EM_BOOL OnBrowserFrame(double, void*) {
   double start = emscripten_get_now();
-  int64_t due = session.pacer.Due(start);
+  int64_t due = page.pacer.Due(start);
   int64_t ran = 0;
   StopReason reason = StopReason::None;
   while (ran < due && reason == StopReason::None) {
-    reason = session.run->Frame();
+    reason = page.run->Frame();
     ++ran;
     if (emscripten_get_now() - start >= kWorkMilliseconds) {
       break;
     }
   }
-  session.pacer.Ran(ran, due);
-  ++session.browserFrames;
+  page.pacer.Ran(ran, due);
+  ++page.browserFrames;
   if (reason != StopReason::None) {
     EndRun(reason);
     return EM_FALSE;
@@ -146,18 +140,18 @@ EM_BOOL OnBrowserFrame(double, void*) {
 // The canvas is the display; the pace is the browser's business, so the
 // frame loop itself never waits here.
 void StartRun() {
-  RunSettings settings = SettingsFrom(session.options);
+  RunSettings settings = SettingsFrom(page.options);
   settings.display = DisplayKind::Web;
   settings.pace = 0;
-  settings.observer = &session.keyLog;
-  session.run = std::make_unique<Run>();
+  settings.observer = &page.keyLog;
+  page.run = std::make_unique<Run>();
   int status = 0;
-  if (!session.run->Begin(std::move(settings), status) ||
-      !session.run->state().platform.screen.open) {
+  if (!page.run->Begin(std::move(settings), status) ||
+      !page.run->state().platform.screen.open) {
     return;
   }
-  session.running = true;
-  session.pacer.Restart();
+  page.running = true;
+  page.pacer.Restart();
   emscripten_request_animation_frame_loop(OnBrowserFrame, nullptr);
 }
 
@@ -166,61 +160,67 @@ void StartRun() {
 // What the page asks of the program.
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void particles_set_pace(int fps) { session.pacer.SetPace(fps); }
-EMSCRIPTEN_KEEPALIVE int particles_pace() { return static_cast<int>(session.pacer.pace()); }
-EMSCRIPTEN_KEEPALIVE int particles_running() { return session.running ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE uint32_t particles_browser_frames() { return session.browserFrames; }
+EMSCRIPTEN_KEEPALIVE void particles_set_pace(int fps) { page.pacer.SetPace(fps); }
+EMSCRIPTEN_KEEPALIVE int particles_pace() { return static_cast<int>(page.pacer.pace()); }
+EMSCRIPTEN_KEEPALIVE int particles_running() { return page.running ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE uint32_t particles_browser_frames() { return page.browserFrames; }
 // Frame numbers go to the page as doubles: a JavaScript number holds them
 // exactly up to 2^53.
 EMSCRIPTEN_KEEPALIVE double particles_frame_limit() {
-  return static_cast<double>(session.options.frames);
+  return static_cast<double>(page.options.frames);
 }
 
 EMSCRIPTEN_KEEPALIVE double particles_frame() {
-  return session.run ? static_cast<double>(session.run->state().frameCount) : 0;
+  return page.run ? static_cast<double>(page.run->state().frameCount) : 0;
 }
 
 // The four effect switches: snow 1, fireworks 2, fountains 4, swirl 8.
 EMSCRIPTEN_KEEPALIVE int particles_switches() {
-  if (!session.run) {
+  if (!page.run) {
     return 0;
   }
-  const State& s = session.run->state();
+  const State& s = page.run->state();
   return (s.snowOn ? 1 : 0) | (s.fireworksOn ? 2 : 0) | (s.fountainsOn ? 4 : 0) |
          (s.swirlOn ? 8 : 0);
 }
 
+// The effects the run started with, as --effects spells them.
+EMSCRIPTEN_KEEPALIVE const char* particles_start_effects() {
+  page.effects = EffectLetters(page.options.effects);
+  return page.effects.c_str();
+}
+
 // The seed used, given or taken from the time of day.
 EMSCRIPTEN_KEEPALIVE uint32_t particles_seed() {
-  return session.run ? session.run->state().seed : 0;
+  return page.run ? page.run->state().seed : 0;
 }
 
 // The keys read so far as a --keys list, or null when there were too many.
 EMSCRIPTEN_KEEPALIVE const char* particles_keys_read() {
-  if (!session.keyLog.complete()) {
+  if (!page.keyLog.complete()) {
     return nullptr;
   }
-  session.shared.clear();
-  for (const ScriptedKey& key : session.keyLog.keys()) {
-    if (!session.shared.empty()) {
-      session.shared += ',';
+  page.shared.clear();
+  for (const ScriptedKey& key : page.keyLog.keys()) {
+    if (!page.shared.empty()) {
+      page.shared += ',';
     }
-    AppendKeyItem(session.shared, key);
+    AppendKeyItem(page.shared, key);
   }
-  return session.shared.c_str();
+  return page.shared.c_str();
 }
 
 // Another run once the last one has ended: a fresh one on the seed the
 // page chose, keeping the address's frame limit but not its keys, or a
 // replay of the last run, its seed and every key it read at its frame.
 EMSCRIPTEN_KEEPALIVE int particles_new_run(uint32_t seed, int replay) {
-  if (session.running || !session.run || (replay != 0 && !session.keyLog.complete())) {
+  if (page.running || !page.run || (replay != 0 && !page.keyLog.complete())) {
     return 0;
   }
-  Options& options = session.options;
+  Options& options = page.options;
   if (replay != 0) {
-    options.seed = session.run->state().seed;
-    options.keys = session.keyLog.keys();
+    options.seed = page.run->state().seed;
+    options.keys = page.keyLog.keys();
   } else {
     options.seed = seed;
     options.keys.clear();
@@ -234,12 +234,12 @@ EMSCRIPTEN_KEEPALIVE int particles_new_run(uint32_t seed, int replay) {
 
 int main(int argc, char** argv) {
   std::string error;
-  if (!ParseOptions(argc, argv, session.options, error)) {
+  if (!ParseOptions(argc, argv, page.options, error)) {
     Complain(error);
     return kStatusBadArguments;
   }
-  if (session.options.fps > 0) {
-    session.pacer.SetPace(session.options.fps);
+  if (page.options.fps > 0) {
+    page.pacer.SetPace(page.options.fps);
   }
   StartRun();
   return 0;

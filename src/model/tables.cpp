@@ -1,8 +1,7 @@
 #include "model/tables.h"
 
-#include <cmath>
-
 #include "model/state.h"
+#include "platform/sine_cosine.h"
 
 namespace {
 constexpr size_t kTableRoom = 900;
@@ -15,8 +14,8 @@ void BuildTrigTables(State& s) {
   s.CosTable.block = AllocateReals(s.platform.heap, kTableRoom, "BuildTrigTables");
   s.SinTable.block = AllocateReals(s.platform.heap, kTableRoom, "BuildTrigTables");
   ForLoopIndex(s, kTableDegrees, [&] {
-    s.CosTable[s.loopIndex] = std::cos(DegToRad(s.loopIndex));
-    s.SinTable[s.loopIndex] = std::sin(DegToRad(s.loopIndex));
+    s.CosTable[s.loopIndex] = Cosine(DegToRad(s.loopIndex));
+    s.SinTable[s.loopIndex] = Sine(DegToRad(s.loopIndex));
   });
 }
 

@@ -10,7 +10,9 @@
 
 #include "platform/screen.h"
 
-void ConsoleWrite(const char* text) { std::fputs(text, stdout); }
+void ConsoleWrite(const char* text) { ConsoleWriteText(stdout, text); }
+
+void ConsoleWriteText(FILE* stream, const char* text) { std::fputs(text, stream); }
 
 void ConsoleWriteInteger(int64_t value) { std::printf("%lld", static_cast<long long>(value)); }
 

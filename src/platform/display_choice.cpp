@@ -1,14 +1,19 @@
 // Which displays each build has, and the automatic choice among them. The
-// native build has the headless display, the window and the terminal; the
+// native build has the headless display, the window and the terminal (the
+// Windows build: its Win32 window, and a terminal that never opens); the
 // web build has the headless display and the page's canvas.
 #include <cstdlib>
 
 #include "platform/display.h"
 
 bool GraphicalSessionPresent() {
+#ifdef _WIN32
+  return true;  // a Windows desktop is always there to open a window on
+#else
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+#endif
 }
 
 #ifdef __EMSCRIPTEN__

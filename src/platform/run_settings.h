@@ -6,6 +6,7 @@
 
 #include "platform/display.h"
 #include "platform/screen.h"
+#include "platform/start_effects.h"
 
 // A key the command line puts into the buffer before the poll of a frame.
 struct ScriptedKey {
@@ -38,10 +39,12 @@ class FrameObserver {
 struct RunSettings {
   bool seedGiven = false;
   uint32_t seed = 0;
+  StartEffects startEffects;  // which effects are on in the first frame
   DisplayKind display = DisplayKind::Auto;
   DisplaySettings displaySettings;
   std::vector<ScriptedKey> script;  // in frame order
   int64_t frameLimit = 0;           // 0: run until Esc
   double pace = 0;                  // frames a second; 0: unpaced
   FrameObserver* observer = nullptr;
+  bool frameRateReport = true;  // the "FPS:" line at the end
 };

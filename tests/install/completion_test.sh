@@ -41,6 +41,7 @@ expect "particles --display t" "terminal"
 expect "particles --terminal-mode " "auto blocks braille kitty sixel"
 expect "particles --scale " "fit integer"
 expect "particles --fps " ""
+expect "particles --effects " "none sfua"
 expect "particles --sc" "--scale --screensaver"
 
 # Every long option of --help is offered.

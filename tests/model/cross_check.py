@@ -2,7 +2,7 @@
 """Cross-check the native program against the Python reference model.
 
 For every run in RUNS the native program is started headless with the run's
-seed, frame count and key script and dumps its final screen as a PNG; the
+seed, frame count, key script and effects that start on and dumps its final screen as a PNG; the
 reference model (reference_model.py) replays the same run.  The two screens
 must agree pixel for pixel, at the end of the run and at checkpoints along
 it (the native program is run again with fewer frames for each).  On a
@@ -40,7 +40,8 @@ def every(start, stop, step, key):
     return ','.join('%d:%s' % (frame, key) for frame in range(start, stop, step))
 
 
-# (name, seed, frames, key list in the native program's --keys format)
+# (name, seed, frames, key list in the native program's --keys format[,
+# --effects letters: the effects on from the first frame, all when left out])
 RUNS = [
     # Start-up and the first frames: the zero rockets, launches, the
     # all-zero swirl drops expiring in frame 1 and launching in frame 2.
@@ -85,7 +86,23 @@ RUNS = [
     # A long run with the effects switched off for long stretches.
     ('long-toggles', 77, 1800,
      '250:s,251:f,252:u,253:a,700:a,701:u,702:f,703:s,1200:f,1500:f,1790:s'),
+    # Effects that start off: never drawn, then switched on by their keys
+    # (an erase pass over elements that were never drawn) and off again.
+    ('start-snow-fountains', 21, 400, '150:f,151:a,300:s,301:u', 'su'),
+    ('start-fireworks', 22, 300, '1:s,120:s,200:f', 'f'),
+    ('start-swirl-late', 23, 500, '90:a,400:u', 'a'),
+    ('start-none', 24, 260, '40:u,41:s,100:f,160:a', 'none'),
 ]
+
+
+def effects_of(run):
+    """The --effects letters of a run of RUNS."""
+    return run[4] if len(run) > 4 else 'sfua'
+
+
+def model_letters(effects):
+    """The letters of the effects on, from an --effects value."""
+    return '' if effects == 'none' else effects
 
 SELF_TEST_SEED_SHIFT = 1
 
@@ -108,11 +125,13 @@ def checkpoints(frames, keys):
     return sorted(point for point in points if 1 <= point <= frames)
 
 
-def run_native(binary, seed, frames, keys, workdir):
+def run_native(binary, seed, frames, keys, workdir, effects='sfua'):
     """The native program's final screen for one run (a bytearray)."""
     dump = os.path.join(workdir, 'native-%d-%d-%d.png' % (seed, frames, os.getpid()))
     command = [binary, '--display', 'headless', '--seed', str(seed), '--frames', str(frames),
                '--dump', dump]
+    if effects != 'sfua':
+        command += ['--effects', effects]
     if keys:
         command += ['--keys', keys]
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -127,9 +146,11 @@ def run_native(binary, seed, frames, keys, workdir):
     return pixels
 
 
-def command_line(binary, seed, frames, keys):
+def command_line(binary, seed, frames, keys, effects):
     """The native command line of a run; keys after its last frame are left out."""
     text = '%s --display headless --seed %d --frames %d' % (binary, seed, frames)
+    if effects != 'sfua':
+        text += ' --effects ' + effects
     keys = ','.join(item for item in keys.split(',') if item and
                     int(item.partition(':')[0]) <= frames)
     if keys:
@@ -141,7 +162,7 @@ def differences(native, model):
     return [i for i in range(len(native)) if native[i] != model[i]]
 
 
-def model_screens(seed, frames, keys, wanted):
+def model_screens(seed, frames, keys, wanted, effects):
     """The model's screens after the frames in `wanted` (held compressed
     while the run goes on).
 
@@ -155,8 +176,8 @@ def model_screens(seed, frames, keys, wanted):
         keep.last = (frame, screen)
 
     keep.last = None
-    reference_model.ReferenceModel(seed).run(frames, reference_model.parse_keys(keys),
-                                             on_frame=keep)
+    reference_model.ReferenceModel(seed, model_letters(effects)).run(
+        frames, reference_model.parse_keys(keys), on_frame=keep)
     last_frame, last_screen = keep.last
     final = zlib.compress(bytes(last_screen), 1)
     for frame in wanted:
@@ -165,10 +186,10 @@ def model_screens(seed, frames, keys, wanted):
     return {frame: bytearray(zlib.decompress(data)) for frame, data in screens.items()}
 
 
-def describe(report, binary, seed, frames, keys, native, model, what):
+def describe(report, binary, seed, frames, keys, effects, native, model, what):
     diff = differences(native, model)
     report.append('  %s: %d pixels differ after frame %d' % (what, len(diff), frames))
-    report.append('  reproduce: %s' % command_line(binary, seed, frames, keys))
+    report.append('  reproduce: %s' % command_line(binary, seed, frames, keys, effects))
     for index in diff[:12]:
         report.append('    pixel (%d, %d): native %d, model %d'
                       % (index % WIDTH, index // WIDTH, native[index], model[index]))
@@ -176,37 +197,37 @@ def describe(report, binary, seed, frames, keys, native, model, what):
         report.append('    ... and %d more' % (len(diff) - 12))
 
 
-def check_run(binary, name, seed, frames, keys, workdir):
+def check_run(binary, name, seed, frames, keys, effects, workdir):
     started = time.monotonic()
     try:
-        return compare_run(binary, name, seed, frames, keys, workdir, started)
+        return compare_run(binary, name, seed, frames, keys, effects, workdir, started)
     except (RuntimeError, OSError, subprocess.SubprocessError, png_reader.PngError) as error:
         return name, False, 0, 0, time.monotonic() - started, ['run %s: %s' % (name, error)]
 
 
-def compare_run(binary, name, seed, frames, keys, workdir, started):
+def compare_run(binary, name, seed, frames, keys, effects, workdir, started):
     points = checkpoints(frames, keys)
-    model = model_screens(seed, frames, keys, set(points))
+    model = model_screens(seed, frames, keys, set(points), effects)
     lit = sum(1 for colour in model[frames] if colour)
     report = []
     previous = 0
     for point in points:
-        native = run_native(binary, seed, point, keys, workdir)
+        native = run_native(binary, seed, point, keys, workdir, effects)
         if native == model[point]:
             previous = point
             continue
         report.append('run %s (seed %d, %d frames): the screens differ' % (name, seed, frames))
         if point != frames:
-            describe(report, binary, seed, frames, keys,
-                     run_native(binary, seed, frames, keys, workdir), model[frames],
+            describe(report, binary, seed, frames, keys, effects,
+                     run_native(binary, seed, frames, keys, workdir, effects), model[frames],
                      'at the end')
         # Every frame between the last equal checkpoint and this one.
         between = set(range(previous + 1, point + 1))
-        screens = model_screens(seed, point, keys, between)
+        screens = model_screens(seed, point, keys, between, effects)
         for frame in sorted(between):
-            native = run_native(binary, seed, frame, keys, workdir)
+            native = run_native(binary, seed, frame, keys, workdir, effects)
             if native != screens[frame]:
-                describe(report, binary, seed, frame, keys, native, screens[frame],
+                describe(report, binary, seed, frame, keys, effects, native, screens[frame],
                          'first difference')
                 break
         break
@@ -312,13 +333,14 @@ def main():
         # Longest runs first, so the pool finishes early.
         order = sorted(runs, key=lambda run: -run[2])
         with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-            futures = [pool.submit(check_run, binary, name, seed, frames, keys, workdir)
-                       for name, seed, frames, keys in order]
+            futures = [pool.submit(check_run, binary, run[0], run[1], run[2], run[3],
+                                   effects_of(run), workdir)
+                       for run in order]
             results = {}
             for future in concurrent.futures.as_completed(futures):
                 name, ok, lit, compared, seconds, report = future.result()
                 results[name] = (ok, lit, compared, seconds, report)
-        for name, seed, frames, keys in runs:
+        for name, seed, frames, *_ in runs:
             ok, lit, compared, seconds, report = results[name]
             print('%-20s seed %-10d %5d frames  %-4s  %3d screens compared  %5d lit at the end'
                   '  %5.1f s' % (name, seed, frames, 'ok' if ok else 'FAIL', compared, lit,

@@ -17,9 +17,11 @@ SwirlStep read instead of taking an argument.
 Only the standard library is used (math, struct, zlib).
 
 Command line, for poking at single runs:
-    reference_model.py --seed S --frames N [--keys LIST] [--dump out.png]
+    reference_model.py --seed S --frames N [--keys LIST] [--effects LETTERS]
+                       [--dump out.png]
 LIST is the native program's format: comma-separated FRAME:KEY items, KEY
-one character, Esc, or #N for the code N.
+one character, Esc, or #N for the code N.  LETTERS names the effects that
+are on from the first frame (s, f, u, a; all four when left out).
 """
 
 import math
@@ -122,7 +124,7 @@ class Flake:
 class ReferenceModel:
     """One run of the animation, from start-up to the end of the frame loop."""
 
-    def __init__(self, seed):
+    def __init__(self, seed, effects='sfua'):
         # The display: colour indices, row after row.  Everything starts black.
         self.screen = bytearray(WIDTH * HEIGHT)
         self.writes = 0
@@ -150,6 +152,7 @@ class ReferenceModel:
         self.swirlDrops = [Particle() for _ in range(241)]
 
         self.seed = seed
+        self.effects = effects
         self.random = None
         self.startup()
 
@@ -179,11 +182,11 @@ class ReferenceModel:
         self.random = Random(self.seed)
         # 4.
         self.build_trig_tables()
-        # 5.
-        self.snowOn = True
-        self.fountainsOn = True
-        self.fireworksOn = True
-        self.swirlOn = True
+        # 5. the switches, as the run asks (all four on unless it says not).
+        self.snowOn = 's' in self.effects
+        self.fountainsOn = 'u' in self.effects
+        self.fireworksOn = 'f' in self.effects
+        self.swirlOn = 'a' in self.effects
         # 6. burst directions.
         for self.loopIndex in range(1, 21):
             k = self.loopIndex
@@ -525,9 +528,9 @@ class ReferenceModel:
         return self.screen
 
 
-def run_model(seed, frames, keys=()):
+def run_model(seed, frames, keys=(), effects='sfua'):
     """The final screen of one run (a bytearray of colour indices)."""
-    return ReferenceModel(seed).run(frames, keys)
+    return ReferenceModel(seed, effects).run(frames, keys)
 
 
 # ---------------------------------------------------------------------------
@@ -582,6 +585,7 @@ def main(argv):
     frames = None
     keys = []
     dump = None
+    effects = 'sfua'
     args = list(argv)
     while args:
         name = args.pop(0)
@@ -595,16 +599,19 @@ def main(argv):
             frames = int(value)
         elif name == '--keys':
             keys = parse_keys(value)
+        elif name == '--effects':
+            effects = value
         elif name == '--dump':
             dump = value
         else:
             print("unknown option %s" % name, file=sys.stderr)
             return 2
     if frames is None or frames < 1:
-        print("usage: reference_model.py --seed S --frames N [--keys LIST] [--dump out.png]",
+        print("usage: reference_model.py --seed S --frames N [--keys LIST] [--effects LETTERS]"
+              " [--dump out.png]",
               file=sys.stderr)
         return 2
-    model = ReferenceModel(seed)
+    model = ReferenceModel(seed, effects)
     model.run(frames, keys)
     lit = sum(1 for c in model.screen if c)
     print("frames %d, pixel writes %d, lit pixels %d" % (model.frameCount, model.writes, lit))

@@ -11,10 +11,11 @@ struct Engine {
   State& s = *owner;
   std::vector<PixelWrite> writes;
 
-  explicit Engine(uint32_t seed = 1) {
+  explicit Engine(uint32_t seed = 1, const StartEffects& effects = {}) {
     s.run.display = DisplayKind::Headless;
     s.run.seedGiven = true;
     s.run.seed = seed;
+    s.run.startEffects = effects;
     std::string why;
     Startup(s, why);
     s.platform.screen.trace = &writes;

@@ -1,5 +1,7 @@
 #include "support/screen_match.h"
 
+#include <algorithm>
+
 #include "support/engine_fixture.h"
 #include "platform/output/png_file.h"
 
@@ -41,8 +43,9 @@ bool SameScreen(const Shown& shown, const Screen& screen) {
   return true;
 }
 
-int32_t FindFrame(uint32_t seed, int32_t frames, const std::function<bool(const Screen&)>& matches) {
-  Engine engine(seed);
+int32_t FindFrame(uint32_t seed, int32_t frames, const std::function<bool(const Screen&)>& matches,
+                  const StartEffects& effects) {
+  Engine engine(seed, effects);
   engine.s.platform.screen.trace = nullptr;
   for (int32_t frame = 1; frame <= frames; ++frame) {
     StepFrame(engine.s);
@@ -53,6 +56,36 @@ int32_t FindFrame(uint32_t seed, int32_t frames, const std::function<bool(const 
   return 0;
 }
 
-int32_t MatchingFrame(const Shown& shown, uint32_t seed, int32_t frames) {
-  return FindFrame(seed, frames, [&](const Screen& screen) { return SameScreen(shown, screen); });
+int32_t MatchingFrame(const Shown& shown, uint32_t seed, int32_t frames,
+                      const StartEffects& effects) {
+  return FindFrame(
+      seed, frames, [&](const Screen& screen) { return SameScreen(shown, screen); }, effects);
+}
+
+// The shrunk picture stands for this screen: each lit screen pixel shows
+// lit in the drawn pixel whose block holds it, and each drawn pixel shows
+// the colour of a pixel in its block (black only where the block is).
+bool ShrunkFrom(const XSession::Picture& picture, const PictureRect& place, const Screen& screen) {
+  for (int dy = 0; dy < place.height; ++dy) {
+    for (int dx = 0; dx < place.width; ++dx) {
+      int x0 = dx * kScreenWidth / place.width;
+      int x1 = std::max(x0 + 1, (dx + 1) * kScreenWidth / place.width);
+      int y0 = dy * kScreenHeight / place.height;
+      int y1 = std::max(y0 + 1, (dy + 1) * kScreenHeight / place.height);
+      uint32_t drawn = picture.At(place.x + dx, place.y + dy);
+      bool anyLit = false;
+      bool colourFound = false;
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+          uint8_t index = screen.pixels[y][x] & 0x0F;
+          anyLit = anyLit || index != 0;
+          colourFound = colourFound || (index != 0 && kPaletteRgb[index] == drawn);
+        }
+      }
+      if (anyLit ? !colourFound : drawn != 0) {
+        return false;
+      }
+    }
+  }
+  return true;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "platform/start_effects.h"
 #include "platform/window/window_picture.h"
 #include "support/x_session.h"
 
@@ -22,10 +23,18 @@ Shown ReadScreen(const XSession::Picture& picture);
 // The window shows exactly this screen.
 bool SameScreen(const Shown& shown, const Screen& screen);
 
-// The first frame of a headless run of `seed` among the first `frames`
-// for which `matches` holds, or 0.
-int32_t FindFrame(uint32_t seed, int32_t frames, const std::function<bool(const Screen&)>& matches);
+// The first frame of a headless run of `seed` (with `effects` on at the
+// start) among the first `frames` for which `matches` holds, or 0.
+int32_t FindFrame(uint32_t seed, int32_t frames, const std::function<bool(const Screen&)>& matches,
+                  const StartEffects& effects = {});
+
+// The shrunk picture at `place` stands for this screen: each lit screen
+// pixel shows lit in the drawn pixel whose block holds it, and each drawn
+// pixel shows the colour of a pixel in its block (black only where the
+// block is).
+bool ShrunkFrom(const XSession::Picture& picture, const PictureRect& place, const Screen& screen);
 
 // The frame of a headless run of `seed` whose screen the window shows, or
 // 0 when none of the first `frames` does.
-int32_t MatchingFrame(const Shown& shown, uint32_t seed, int32_t frames);
+int32_t MatchingFrame(const Shown& shown, uint32_t seed, int32_t frames,
+                      const StartEffects& effects = {});

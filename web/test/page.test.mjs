@@ -32,12 +32,16 @@ describe('the web page', () => {
     {seed: 2024, frames: 1500, fps: 0},
     {seed: 4294967295, frames: 45},  // at the page's own pace
     {seed: 9, frames: 800, fps: 0, keys: '100:s,200:f,300:u,400:a,500:s,600:#0,601:#97,700:F'},
+    // Effects that start off, one switched on later.
+    {seed: 12, frames: 300, fps: 0, keys: '150:f', effects: 'su'},
+    {seed: 13, frames: 200, fps: 0, effects: 'none', keys: '50:a'},
   ];
-  for (const {seed, frames, fps, keys} of kRuns) {
+  for (const {seed, frames, fps, keys, effects} of kRuns) {
     test(`seed ${seed}, ${frames} frames${keys ? ', keys ' + keys : ''}: the native screen`, async () => {
       const query = new URLSearchParams({seed, frames});
       if (fps !== undefined) query.set('fps', fps);
       if (keys) query.set('keys', keys);
+      if (effects) query.set('effects', effects);
       const {page, problems} = await openPage(suite.browser, `${suite.served.url}?${query}`);
       await runEnded(page);
       assert.equal(await page.evaluate(() => particles._particles_frame()), frames);
@@ -45,6 +49,7 @@ describe('the web page', () => {
       assert.ok(await page.isVisible('#report'));
       const options = ['--seed', String(seed), '--frames', String(frames)];
       if (keys) options.push('--keys', keys);
+      if (effects) options.push('--effects', effects);
       assert.equal(firstDifference(await canvasPixels(page), await nativeScreen(options)), null);
       assert.deepEqual(problems, []);
       await page.close();
@@ -132,6 +137,24 @@ describe('the web page', () => {
     await page.close();
   });
 
+  test('a shared link keeps the effects the run started with', async () => {
+    const {page, problems} = await openPage(suite.browser,
+        `${suite.served.url}?seed=5&fps=0&effects=sua`);
+    await programReady(page);
+    await frameReached(page, 200);
+    await page.keyboard.press('Escape');
+    await runEnded(page);
+    await page.click('#share');
+    const link = new URL(await page.$eval('#share-link', (a) => a.href));
+    assert.equal(link.searchParams.get('effects'), 'sua');
+    const replay = await openPage(suite.browser, link.href);
+    await runEnded(replay.page);
+    assert.equal(firstDifference(await canvasPixels(replay.page), await canvasPixels(page)), null);
+    assert.deepEqual([...problems, ...replay.problems], []);
+    await replay.page.close();
+    await page.close();
+  });
+
   const kBadAddresses = [
     ['?seed=abc', /^the address's seed= is wrong: expected a whole number from 0 .*, got 'abc'$/],
     ['?frames=0', /^the address's frames= is wrong: expected a whole number from 1 .*, got '0'$/],
@@ -141,7 +164,7 @@ describe('the web page', () => {
     ['?seed=1&keys=%00', /^the address's keys= is wrong: it holds the control character %00, got '\\u0000'$/],
     ['?seed=1&frames=9#keys=5', /^the address's keys= is wrong: bad item '5': expected FRAME:KEY/],
     ['?seed=1&keys=5', /^the address's keys= is wrong: bad item '5': expected FRAME:KEY/],
-    ['?colour=3', /^the address's colour= is not one the page takes: it takes seed=, fps=, frames=, keys=$/],
+    ['?colour=3', /^the address's colour= is not one the page takes: it takes seed=, fps=, frames=, keys=, effects=$/],
   ];
   for (const [query, message] of kBadAddresses) {
     test(`the address ${query} says what is wrong in its own terms`, async () => {

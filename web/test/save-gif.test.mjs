@@ -43,9 +43,11 @@ describe('Save GIF', () => {
   });
 
   // Runs given in the address, one of them at a pace of its own, which
-  // sets the delays of the file.
+  // sets the delays of the file, one with effects that start off.
   for (const query of ['seed=2024&frames=1500&fps=0&keys=100:f,300:u,700:%2335',
-                       'seed=99&frames=240&fps=120&keys=50:a']) {
+                       'seed=99&frames=240&fps=120&keys=50:a',
+                       // Effects that start off, one switched on later.
+                       'seed=5&frames=300&fps=0&keys=100:f&effects=su']) {
     test(`a run given in the address (${query}) saves the native file`, async () => {
       const {page, problems} = await openPage(suite.browser, `${suite.served.url}?${query}`);
       await runEnded(page);

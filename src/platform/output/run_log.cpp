@@ -1,14 +1,11 @@
 #include "platform/output/run_log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/key_names.h"
+#include "platform/open_file.h"
 #include "platform/output/output_file.h"
 #include "platform/printable.h"
 
@@ -21,8 +18,12 @@ constexpr long kMaxRunFile = 64L << 20;
 
 }  // namespace
 
-std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey>& keys) {
+std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey>& keys,
+                    const StartEffects& effects) {
   std::string line = "--seed " + std::to_string(seed) + " --frames " + std::to_string(frames);
+  if (effects != StartEffects{}) {
+    line += " --effects " + EffectLetters(effects);
+  }
   size_t listStart = 0;
   for (size_t i = 0; i < keys.size(); ++i) {
     if (i == 0 || line.size() - listStart > kMaxListLength) {
@@ -38,27 +39,12 @@ std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey
 }
 
 bool ReadRunLine(const std::string& path, std::string& text, std::string& error) {
-  // Opened without waiting, so that a FIFO (which would wait for a writer)
-  // is seen for what it is: only a regular file can hold a saved run.
-  int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  struct stat info {};
-  if (descriptor < 0 || fstat(descriptor, &info) != 0) {
-    error = PrintableName(path) + ": " + std::strerror(errno);
-    if (descriptor >= 0) {
-      close(descriptor);
-    }
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    close(descriptor);
-    error = PrintableName(path) + ": not a regular file, so not a saved run";
-    return false;
-  }
-  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  FILE* file = fdopen(descriptor, "rb");
+  bool notRegular = false;
+  std::string reason;
+  FILE* file = OpenRegularFile(path, notRegular, reason);
   if (file == nullptr) {
-    error = PrintableName(path) + ": " + std::strerror(errno);
-    close(descriptor);
+    error = PrintableName(path) +
+            (notRegular ? ": not a regular file, so not a saved run" : ": " + reason);
     return false;
   }
   text.clear();
@@ -83,23 +69,13 @@ bool ReadRunLine(const std::string& path, std::string& text, std::string& error)
   return true;
 }
 
-void RunLog::Open() { keys_.reserve(kReservedKeys); }
-
-void RunLog::KeyRead(int64_t frame, uint8_t code) {
-  if (keys_.size() == kMaxKeys) {
-    overflowed_ = true;
-    return;
-  }
-  keys_.push_back({frame, code});
-}
-
-bool RunLog::Save(const std::string& path, uint32_t seed, int64_t frames,
-                  std::string& error) const {
-  if (overflowed_) {
+bool RunLog::Save(const std::string& path, uint32_t seed, const StartEffects& effects,
+                  int64_t frames, std::string& error) const {
+  if (!keys_.complete()) {
     error = PrintableName(path) + ": the run read more than " + std::to_string(kMaxKeys) + " keys, too many to save";
     return false;
   }
-  std::string line = RunLine(seed, frames, keys_);
+  std::string line = RunLine(seed, frames, keys_.keys(), effects);
   OutputFile file;
   if (!file.Begin(path, error)) {
     return false;

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/key_log.h"
 #include "platform/run_settings.h"
 
 // The keys a run read, saved at its end as one line of options that
-// replays it exactly: "--seed S --frames N --keys LIST".
+// replays it exactly: "--seed S --frames N --keys LIST", with
+// "--effects LETTERS" where not all effects started on.
 //
 // A key read in frame F is replayed by the item F:KEY: the scripted keys
 // of frame F enter the buffer just before that frame's keyboard poll, and
@@ -14,30 +16,28 @@
 // read in the frame it was read in the first time. A run ended by Esc in
 // frame N has its Esc in the list and ends there again, before the limit.
 //
-// Memory: at most one key is read a frame, so the log is bounded by the
-// frames run. Room for kReservedKeys is taken at open; past that the log
-// grows by doubling (so a flood of keys allocates a handful of times, not
-// once a key), up to kMaxKeys, beyond which the run cannot be saved.
+// Memory: see KeyLog; past kMaxKeys the run cannot be saved.
 class RunLog {
  public:
   static constexpr size_t kReservedKeys = size_t{1} << 16;
   static constexpr size_t kMaxKeys = size_t{1} << 20;
 
-  void Open();
-  void KeyRead(int64_t frame, uint8_t code);
+  void Open() { keys_.Start(); }
+  void KeyRead(int64_t frame, uint8_t code) { keys_.Add(frame, code); }
   // Writes the line to `path`, whole or not at all; false with `error`.
-  bool Save(const std::string& path, uint32_t seed, int64_t frames, std::string& error) const;
+  bool Save(const std::string& path, uint32_t seed, const StartEffects& effects, int64_t frames,
+            std::string& error) const;
 
  private:
-  std::vector<ScriptedKey> keys_;
-  bool overflowed_ = false;
+  KeyLog keys_{kReservedKeys, kMaxKeys};
 };
 
 // The line itself, ending in a newline. The key list is cut into several
 // --keys options when long, since Linux refuses any single argument over
 // 128 KiB; keys are spelt by AppendKeyName (letters, digits, Esc, #N), so
 // the line survives the shell's word splitting and globbing in `$(cat FILE)`.
-std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey>& keys);
+std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey>& keys,
+                    const StartEffects& effects = {});
 
 // Reads a saved run's file back (for --replay), whatever its length: the
 // shell's `$(cat FILE)` fails once a line passes the kernel's limit on

@@ -69,6 +69,7 @@ bool RunOutputs::RunStarted(const RunSettings& settings, const DisplayDevice& de
   if (!request_.saveRunPath.empty()) {
     log_.Open();
   }
+  effects_ = settings.startEffects;
   open_ = true;
   return true;
 }
@@ -94,7 +95,7 @@ void RunOutputs::RunEnded(const Screen& screen, uint32_t seed, int64_t frames,
     errors.push_back(error);
   }
   if (open_ && !request_.saveRunPath.empty() &&
-      !log_.Save(request_.saveRunPath, seed, frames, error)) {
+      !log_.Save(request_.saveRunPath, seed, effects_, frames, error)) {
     errors.push_back(error);
   }
   if (!request_.dumpPath.empty() && !WriteScreenPng(screen, request_.dumpPath, error)) {

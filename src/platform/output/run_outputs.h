@@ -45,5 +45,6 @@ class RunOutputs final : public FrameObserver {
   bool open_ = false;
   std::unique_ptr<GifRecorder> recorder_;
   RunLog log_;
+  StartEffects effects_;  // the run's, for the saved run
   ProgressBar progress_;
 };

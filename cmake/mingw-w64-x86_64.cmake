@@ -1,0 +1,16 @@
+# Cross-building for 64-bit Windows with Debian's MinGW-w64 (the posix
+# thread model, for std::thread and the C++ library's clocks).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(PARTICLES_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${PARTICLES_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${PARTICLES_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${PARTICLES_MINGW_PREFIX}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${PARTICLES_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# The C and C++ run-times and winpthreads linked in: the programs need no
+# DLL beside them.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
