@@ -2,9 +2,10 @@
 # Installs the Debian packages the program needs to build and run; with
 # --package those that `cpack -G DEB` needs, with --tests also those its
 # tests and the package's checks need, with --web those of the web page,
+# with --fuzz the compiler of the fuzz targets (clang, with libFuzzer),
 # with --windows the cross-compiler, zlib, NSIS and Wine of the Windows
 # build, its installer and its tests.
-#   scripts/install-debian-packages.sh [--package] [--tests] [--web] [--windows]
+#   scripts/install-debian-packages.sh [--package] [--tests] [--web] [--fuzz] [--windows]
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev libxext-dev libncurses-dev libgif-dev
@@ -19,10 +20,11 @@ for option in "$@"; do
       packages+=("${package_tools[@]}" lintian desktop-file-utils man-db mandoc groff-base bash-completion)
       ;;
     --web) packages+=(emscripten nodejs npm chromium) ;;
+    --fuzz) packages+=(clang libclang-rt-dev) ;;
     --windows)
       packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nsis wine wine64 python3 xvfb xauth)
       ;;
-    *) echo "usage: $0 [--package] [--tests] [--web] [--windows]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--package] [--tests] [--web] [--fuzz] [--windows]" >&2; exit 2 ;;
   esac
 done
 

@@ -1,6 +1,6 @@
 // Each way of drawing in the terminal allocates nothing in the frame loop:
 // every buffer is taken when the layout is made. zlib allocates with
-// malloc, so malloc itself is counted (glibc lets a program replace it).
+// malloc, which is counted, in the sanitizer build too.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,9 +27,6 @@ void PrintTo(const PainterCase& c, std::ostream* out) { *out << c.name; }
 class PainterFrameLoop : public testing::TestWithParam<PainterCase> {};
 
 TEST_P(PainterFrameLoop, AllocatesNothing) {
-  if (!kCountsMalloc) {
-    GTEST_SKIP() << "malloc cannot be counted under AddressSanitizer";
-  }
   // curses on a terminal type, writing nowhere: the painters read their
   // sequences from it.
   FILE* out = std::fopen("/dev/null", "w");

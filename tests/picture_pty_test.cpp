@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,20 +51,32 @@ TEST_P(TerminalAnswer, ChoosesTheWayOfDrawing) {
   if (!c.kernelPixels) {
     setup.cellWidth = setup.cellHeight = 0;
   }
-  PtyChild child(setup);
-  ASSERT_TRUE(child.WaitFor(kAskAttributes, 0, kStartMs)) << child.Errors();
-  EXPECT_EQ(child.Output().find("\x1b[16t") != std::string::npos, !c.kernelPixels);
-  child.Type(std::string("u") + (c.answer != nullptr ? c.answer : ""));
-  ASSERT_TRUE(child.WaitFor(c.drawn, 0, kStartMs)) << "not drawn as " << c.name;
-  for (const char* other : {kSixel, kKitty, kBraille}) {
-    if (other != c.drawn) {
-      EXPECT_EQ(child.Output().find(other), std::string::npos) << "also drawn another way";
+  // The program waits 150 ms for the answers. A real terminal gives them
+  // at once; this one is the test, which a loaded machine may hold up for
+  // longer: a run where the program had stopped asking before the answer
+  // came proves nothing, and is tried again.
+  std::unique_ptr<PtyChild> child;
+  bool inTime = false;
+  for (int attempt = 0; attempt < 5 && !inTime; ++attempt) {
+    child = std::make_unique<PtyChild>(setup);
+    ASSERT_TRUE(child->WaitFor(kAskAttributes, 0, kStartMs)) << child->Errors();
+    inTime = AskingModes(child->Modes());
+    if (inTime) {
+      child->Type(std::string("u") + (c.answer != nullptr ? c.answer : ""));
     }
   }
-  child.Type("\x1b");
-  Outcome ending = child.Wait(kEndMs);
+  ASSERT_TRUE(inTime) << "five times the program had stopped asking before the test could answer";
+  EXPECT_EQ(child->Output().find("\x1b[16t") != std::string::npos, !c.kernelPixels);
+  ASSERT_TRUE(child->WaitFor(c.drawn, 0, kStartMs)) << "not drawn as " << c.name;
+  for (const char* other : {kSixel, kKitty, kBraille}) {
+    if (other != c.drawn) {
+      EXPECT_EQ(child->Output().find(other), std::string::npos) << "also drawn another way";
+    }
+  }
+  child->Type("\x1b");
+  Outcome ending = child->Wait(kEndMs);
   EXPECT_TRUE(ending.status == 0);
-  EXPECT_EQ(child.Output().find("62;"), std::string::npos) << "the answer shows as text";
+  EXPECT_EQ(child->Output().find("62;"), std::string::npos) << "the answer shows as text";
   std::string run = FileText(saved);
   EXPECT_NE(run.find(":u"), std::string::npos) << "the key typed with the answer was lost: " << run;
   unlink(saved.c_str());

@@ -34,6 +34,11 @@ struct EmulatorCase {
   std::vector<std::string> command;  // up to the option that takes the command
   std::vector<std::string> env;
   Expect expect;
+  // The way of drawing asked for. The program waits 150 ms for a
+  // terminal's answers to choose it itself, which a terminal drawing in
+  // software on a loaded machine may not give in time (the choice from
+  // the answers is tested on a pseudo-terminal, in picture_pty_test).
+  const char* mode;
 };
 
 void PrintTo(const EmulatorCase& c, std::ostream* out) { *out << c.name; }
@@ -56,7 +61,8 @@ const EmulatorCase kCases[] = {
      Xterm({"-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm",
             "XTerm*numColorRegisters: 256"}),
      {},
-     Expect::Sixel},
+     Expect::Sixel,
+     "sixel"},
     {"XtermVt340LargePictures",
      "xterm",
      180,
@@ -64,7 +70,8 @@ const EmulatorCase kCases[] = {
      Xterm({"-ti", "vt340", "-xrm", "XTerm*decTerminalID: vt340", "-xrm",
             "XTerm*numColorRegisters: 256", "-xrm", "XTerm*maxGraphicSize: 2000x2000"}),
      {},
-     Expect::Sixel},
+     Expect::Sixel,
+     "sixel"},
     {"Kitty",
      "kitty",
      200,
@@ -73,8 +80,10 @@ const EmulatorCase kCases[] = {
       "initial_window_height=60c", "-o", "remember_window_size=no", "-o",
       "window_padding_width=0", "-o", "font_size=10", "-T", "particles-test"},
      {"LIBGL_ALWAYS_SOFTWARE=1"},
-     Expect::Kitty},
-    {"PlainXterm", "xterm", 180, 0, Xterm({}), {}, Expect::Cells},
+     Expect::Kitty,
+     "kitty"},
+    // Cells, whether its answer comes in time or not.
+    {"PlainXterm", "xterm", 180, 0, Xterm({}), {}, Expect::Cells, "auto"},
 };
 
 class PictureTerminal : public testing::TestWithParam<EmulatorCase> {};
@@ -88,7 +97,8 @@ TEST_P(PictureTerminal, ShowsOneFrameOfTheSeedAndLeavesNothingBehind) {
   TerminalWindow terminal;
   std::string error;
   ASSERT_TRUE(terminal.Start(c.command, "particles-test",
-                             {"--display", "terminal", "--seed", std::to_string(kSeed), "--fps", "30"},
+                             {"--display", "terminal", "--terminal-mode", c.mode, "--seed",
+                              std::to_string(kSeed), "--fps", "30"},
                              c.env, error))
       << error;
   const char* mark = c.expect == Expect::Sixel ? "\x1bP0;1;0q" : c.expect == Expect::Kitty ? "\x1b_Ga=T" : "\xE2\xA0";

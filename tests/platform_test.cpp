@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/random.h"
 #include "platform/rounding.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
 #include "platform/ticks.h"
 
 TEST(Round, HalvesGoAwayFromZeroAndAllElseToNearest) {
@@ -169,4 +172,40 @@ TEST(ScreensaverMode, ATypedKeyEndsTheRunUnread) {
     EXPECT_EQ(EndFrame(*s, false),
               screensaver ? StopReason::WindowClosed : StopReason::None);
   }
+}
+
+// Once the run has ended, a stop signal that comes while the program
+// exits (a leak check or a slow disk can make that long) kills it by its
+// default action, so that a shell's loop stops; one the parent set to be
+// ignored stays ignored. Each case in a child of its own (the handlers are
+// the process's).
+TEST(StopSignalsDeathTest, AfterTheRunASignalKillsByItsDefaultAction) {
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(number);
+    EXPECT_EXIT(
+        {
+          InstallStopSignalHandlers();
+          RestoreStopSignals();
+          raise(number);
+          _exit(0);
+        },
+        testing::KilledBySignal(number), "");
+  }
+  EXPECT_EXIT(
+      {
+        signal(SIGINT, SIG_IGN);
+        InstallStopSignalHandlers();
+        RestoreStopSignals();
+        raise(SIGINT);
+        _exit(7);
+      },
+      testing::ExitedWithCode(7), "");
+  // While the run lasts, the signal is only noted.
+  EXPECT_EXIT(
+      {
+        InstallStopSignalHandlers();
+        raise(SIGTERM);
+        _exit(PendingStopSignal() == SIGTERM ? 8 : 9);
+      },
+      testing::ExitedWithCode(8), "");
 }

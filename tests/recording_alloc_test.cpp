@@ -1,6 +1,6 @@
 // The recorder's work in the frame loop allocates nothing: every buffer is
-// taken when the recording opens. giflib allocates with malloc, so malloc
-// itself is counted here (glibc lets a program replace it).
+// taken when the recording opens. giflib allocates with malloc, which is
+// counted, in the sanitizer build too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,9 +12,6 @@
 #include "support/files.h"
 
 TEST(RecordingFrameLoop, AllocatesNothing) {
-  if (!kCountsMalloc) {
-    GTEST_SKIP() << "malloc cannot be counted under AddressSanitizer";
-  }
   Engine e(2024);
   e.s.platform.screen.trace = nullptr;  // the test log itself would allocate
   for (int frame = 3; frame <= 300; frame += 29) {

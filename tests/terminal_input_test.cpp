@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 
 #include <regex>
@@ -18,8 +19,8 @@
 
 namespace {
 
-constexpr int kStartMs = 10000;
-constexpr int kEndMs = 5000;
+constexpr int kStartMs = kPtyStartMs;
+constexpr int kEndMs = kPtyEndMs;
 constexpr char kAskAttributes[] = "\x1b[c";
 constexpr char kEnterAlternateScreen[] = "\x1b[?1049h";
 // xterm's answer to Device Attributes: 36 bytes.
@@ -57,7 +58,12 @@ TEST(TerminalInput, KeysTypedAheadAreReadOnceInOrderAndBounded) {
   child.Type(typed + "\x1b[?62;22c");
   ASSERT_TRUE(child.WaitFor(kEnterAlternateScreen, 0, kStartMs));
   child.Pump(1500);  // 90 frames: time to read them all, and more if they came again
-  child.Type("\x1b");
+  // An Esc that finds the key buffer still full (a loaded machine runs
+  // fewer frames) is dropped as the others were: another one follows.
+  for (int tries = 0; tries < 30 && child.Running(); ++tries) {
+    child.Type("\x1b");
+    child.WaitForEnd(1000);
+  }
   Outcome ending = child.Wait(kEndMs);
   ASSERT_TRUE(ending.status == 0) << child.Errors();
   auto keys = SavedKeys(saved);
@@ -90,14 +96,18 @@ TEST_P(LateAnswer, NeverBecomesKeys) {
   PtyChild child({.args = PacedRun({"--screensaver"})});
   ASSERT_TRUE(child.WaitFor(kAskAttributes, 0, kStartMs)) << child.Errors();
   child.Type(c.first);
+  // The screen taken: the program has stopped waiting for the answers.
   ASSERT_TRUE(child.WaitFor(kEnterAlternateScreen, 0, kStartMs)) << "the program still waits";
-  child.Pump(200);
   std::string late = c.late;
   for (size_t at = 0; at < late.size(); at += c.byteByByte ? 1 : late.size()) {
     child.Type(late.substr(at, c.byteByByte ? 1 : late.size()));
     child.Pump(c.byteByByte ? 5 : 0);
   }
-  child.Pump(600);
+  // Read, and drawn on after it: had it been a key, the run would have ended.
+  ASSERT_TRUE(child.WaitUntilRead(kEndMs));
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_TRUE(child.WaitForOutput(child.Output().size(), kEndMs)) << "the drawing stopped";
+  }
   ASSERT_TRUE(child.Running()) << "the answer ended the run as a key would";
   child.Type("x");
   Outcome ending = child.Wait(kEndMs);
@@ -127,7 +137,7 @@ TEST(TerminalInput, CtrlZWhileAskingLeavesTheTerminalAsItWas) {
   ASSERT_TRUE(child.WaitFor(kAskAttributes, 0, kStartMs)) << child.Errors();
   child.Type("\x1a");
   ASSERT_TRUE(child.WaitForState('T', kEndMs)) << "Ctrl-Z did not stop the program";
-  child.Pump(100);
+  child.WaitForQuiet(100, kEndMs);  // all it wrote before it stopped
   termios modes = child.Modes();
   EXPECT_NE(modes.c_lflag & ECHO, 0u);
   EXPECT_NE(modes.c_lflag & ICANON, 0u);
@@ -140,7 +150,7 @@ TEST(TerminalInput, CtrlZWhileAskingLeavesTheTerminalAsItWas) {
   child.Type("\x1b[?62;22c");
   ASSERT_TRUE(child.WaitFor(kEnterAlternateScreen, 0, kStartMs));
   EXPECT_EQ(child.Output().find("62;22c", continued), std::string::npos) << "the answer was echoed";
-  child.Pump(300);
+  child.WaitForOutput(child.Output().size(), kEndMs);
   child.Type("\x1b");
   Outcome ending = child.Wait(kEndMs);
   EXPECT_TRUE(ending.status == 0);
@@ -151,7 +161,12 @@ TEST(TerminalInput, CtrlZWhileAskingLeavesTheTerminalAsItWas) {
 TEST(TerminalInput, AnAnswerAfterAShortRunDoesNotReachTheShell) {
   PtyChild child({.args = PacedRun({"--frames", "5"})});
   ASSERT_TRUE(child.WaitFor(kAskAttributes, 0, kStartMs)) << child.Errors();
-  child.Pump(250);  // past the wait for the answers, near the run's end
+  // As soon as the program stopped waiting for the answers, near the run's
+  // end (5 frames, then a wait for answers still to come).
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndMs);
+  while (AskingModes(child.Modes()) && std::chrono::steady_clock::now() < deadline) {
+    child.Pump(1);
+  }
   child.Type(kXtermAttributes);
   Outcome ending = child.Wait(kEndMs);
   ASSERT_TRUE(ending.status == 0) << child.Errors();
@@ -177,7 +192,7 @@ TEST_P(AbsurdSize, IsBoundedAndTheRunGoesOn) {
   ASSERT_TRUE(child.WaitFor(kAskAttributes, 0, kStartMs)) << child.Errors();
   child.Type(c.answer);
   ASSERT_TRUE(child.WaitFor("\x1bP0;1;0q", 0, kStartMs)) << child.Errors();
-  child.Pump(300);
+  child.WaitForOutput(child.Output().size(), kEndMs);
   child.Type("\x1b");
   Outcome ending = child.Wait(kEndMs);
   EXPECT_TRUE(ending.status == 0) << child.Errors();

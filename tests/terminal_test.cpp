@@ -319,21 +319,12 @@ TEST_P(BlockedOutput, EndsTheRunAnyway) {
     // the program draws on into its own buffer.
     ASSERT_TRUE(child.WaitForQuiet(500, kStartMs)) << "Ctrl-S did not stop the output";
   } else {
-    // Until the terminal's buffer is full of pictures: what it holds
-    // grows no more (five looks in a row agree).
-    size_t held = 0;
-    int same = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartMs);
-    while (same < 5 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      size_t now = child.Unsent();
-      same = now == held && now > 0 ? same + 1 : 0;
-      held = now;
-    }
-    ASSERT_EQ(same, 5) << "the terminal's buffer did not fill: " << held << " bytes held";
+    ASSERT_TRUE(child.WaitUntilUnreadFull(kStartMs)) << "the terminal's buffer did not fill";
   }
   if (c.resize) {
     child.Resize(30, 100);
+    // Not a wait for anything: the time a blocked program has to take the
+    // new size before it is asked to end.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   ASSERT_TRUE(child.Running());

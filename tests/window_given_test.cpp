@@ -21,18 +21,23 @@ std::string Hex(XWindow window) {
 TEST_F(WindowTest, PreviewWindowKeepsEveryLitPixelAndFollowsItsSize) {
   XWindow given = x_->MakeWindow(320, 240);
   program_ = RunOnDisplay(server_.Name(), {"--window-id", Hex(given), "--seed", "5", "--fps", "20"});
-  ASSERT_TRUE(WaitForPictures(*x_, given, 2)) << "the window shows no animation";
-  XSession::Picture small = CaptureStopped(*x_, given, program_->Pid());
+  PictureRect place = PlacePicture(320, 240);
+  auto shrunkFrame = [&](const XSession::Picture& picture) {
+    return FindFrame(5, 400, [&](const Screen& screen) { return ShrunkFrom(picture, place, screen); });
+  };
+  XSession::Picture small =
+      CaptureWhen(*x_, given, program_->Pid(), [&](const XSession::Picture& picture) {
+        return picture.width != 320 || picture.height != 240 || shrunkFrame(picture) > 1;
+      });
   ASSERT_EQ(small.width, 320) << "the program resized a window it did not make";
   ASSERT_EQ(small.height, 240);
-  PictureRect place = PlacePicture(320, 240);
-  int32_t frame = FindFrame(5, 400, [&](const Screen& screen) { return ShrunkFrom(small, place, screen); });
+  int32_t frame = shrunkFrame(small);
   EXPECT_GT(frame, 1) << "the preview is no frame of seed 5, shrunk keeping its lit pixels";
 
   // The owner makes the window larger: the picture grows to fit it.
   x_->Resize(given, 1300, 1000);
-  ASSERT_TRUE(WaitForPictures(*x_, given, 3));
-  XSession::Picture large = CaptureStopped(*x_, given, program_->Pid());
+  XSession::Picture large =
+      CaptureWhen(*x_, given, program_->Pid(), ShowsFrameOf(5, 1300, 1000, frame));
   ASSERT_EQ(large.width, 1300);
   Shown shown = ReadScreen(large);
   EXPECT_TRUE(shown.marginsBlack);
@@ -131,8 +136,8 @@ TEST_F(WindowTest, LostXServerEndsADrawingIntoAGivenWindow) {
 
 TEST_F(WindowTest, RootWindowShowsTheSameFrames) {
   program_ = RunOnDisplay(server_.Name(), {"--root", "--seed", "6", "--fps", "20"});
-  ASSERT_TRUE(WaitForPictures(*x_, x_->Root(), 2)) << "the root window shows no animation";
-  XSession::Picture screen = CaptureStopped(*x_, x_->Root(), program_->Pid());
+  XSession::Picture screen =
+      CaptureWhen(*x_, x_->Root(), program_->Pid(), ShowsFrameOf(6, 1920, 1200));
   ASSERT_EQ(screen.width, 1920);
   Shown shown = ReadScreen(screen);
   EXPECT_TRUE(shown.marginsBlack);
@@ -152,8 +157,8 @@ TEST_F(WindowTest, WithoutSharedMemoryTheGivenWindowShowsTheSameFrames) {
   XWindow given = x.MakeWindow(1300, 1000);
   std::unique_ptr<ChildProcess> program =
       RunOnDisplay(bare.Name(), {"--window-id", Hex(given), "--seed", "8", "--fps", "20"});
-  ASSERT_TRUE(WaitForPictures(x, given, 2)) << "the window shows no animation";
-  XSession::Picture picture = CaptureStopped(x, given, program->Pid());
+  XSession::Picture picture =
+      CaptureWhen(x, given, program->Pid(), ShowsFrameOf(8, 1300, 1000));
   Shown shown = ReadScreen(picture);
   EXPECT_TRUE(shown.marginsBlack);
   EXPECT_GT(MatchingFrame(shown, 8, 400), 1);

@@ -26,7 +26,8 @@ namespace {
 
 TEST_F(WindowTest, ShowsTheHeadlessScreenOfTheSameSeed) {
   Launch({"--display", "window", "--seed", "7", "--fps", "20"});
-  XSession::Picture picture = CaptureStopped(*x_, window_, program_->Pid());
+  XSession::Picture picture =
+      CaptureWhen(*x_, window_, program_->Pid(), ShowsFrameOf(7, 1280, 960));
   // A 1920 x 1200 desktop has room for the picture at twice its size.
   ASSERT_EQ(picture.width, 1280);
   ASSERT_EQ(picture.height, 960);
@@ -108,8 +109,8 @@ TEST_F(WindowTest, CarriesTheProgramsIconAtEachSize) {
 TEST_F(WindowTest, ResizedWindowScalesByWholeFactorsOnBlack) {
   Launch({"--display", "window", "--seed", "3", "--fps", "20"});
   x_->Resize(window_, 1300, 1000);
-  ASSERT_TRUE(WaitForPictures(*x_, window_, 3));
-  XSession::Picture picture = CaptureStopped(*x_, window_, program_->Pid());
+  XSession::Picture picture =
+      CaptureWhen(*x_, window_, program_->Pid(), ShowsFrameOf(3, 1300, 1000));
   ASSERT_EQ(picture.width, 1300);
   ASSERT_EQ(picture.height, 1000);
   ASSERT_EQ(PlacePicture(1300, 1000), (PictureRect{10, 20, 1280, 960}));
@@ -202,13 +203,15 @@ TEST_F(WindowTest, LostXServerEndsTheRun) {
 }
 
 // The X server killed while the window is still being opened, at times
-// spread over the making of its renderer (where the GL driver starts): each run ends as a lost display does, with one
-// line and status 1, never a crash.
+// spread over the making of its renderer (where the GL driver starts):
+// each run ends as a lost display does, with one line and status 1, never
+// a crash.
 TEST_F(WindowTest, XServerKilledWhileTheWindowOpensIsALostDisplay) {
   x_.reset();
   server_.Kill();
   std::map<std::string, int> ends;  // how the runs ended, for the message
   int faults = 0;
+  std::string firstFault;  // what the first faulty run wrote
   for (int run = 0; run < 30; ++run) {
     std::string error;
     ASSERT_TRUE(server_.Start(error)) << error;
@@ -217,7 +220,8 @@ TEST_F(WindowTest, XServerKilledWhileTheWindowOpensIsALostDisplay) {
     // this one could start a server of the same number for it to find.
     auto watcher = std::make_unique<XSession>(server_.Name());
     size_t before = watcher->WindowCount();
-    std::unique_ptr<ChildProcess> program = RunOnDisplay(server_.Name(), {"--display", "window", "--fps", "60"});
+    std::unique_ptr<ChildProcess> program =
+        RunOnDisplay(server_.Name(), {"--display", "window", "--fps", "60"});
     auto deadline = std::chrono::steady_clock::now() + kOpenLimit;
     while (watcher->WindowCount() == before && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -229,14 +233,18 @@ TEST_F(WindowTest, XServerKilledWhileTheWindowOpensIsALostDisplay) {
     server_.Kill(SIGKILL);
     Outcome outcome = program->Wait(kEndLimit);
     bool oneLine = std::count(outcome.err.begin(), outcome.err.end(), '\n') == 1;
-    faults += outcome.status != 1 || !oneLine;
+    bool fault = outcome.status != 1 || !oneLine;
+    if (fault && faults == 0) {
+      firstFault = outcome.err;
+    }
+    faults += fault;
     ++ends["status " + std::to_string(outcome.status) + (oneLine ? ", one line" : ", not one line")];
   }
   std::string tally;
   for (const auto& [end, count] : ends) {
     tally += end + ": " + std::to_string(count) + " runs; ";
   }
-  EXPECT_EQ(faults, 0) << tally;
+  EXPECT_EQ(faults, 0) << tally << "the first fault wrote:\n" << firstFault;
 }
 
 // A hundred thousand keys in one burst, five times over: the animation
@@ -258,9 +266,10 @@ TEST_F(WindowTest, KeyFloodKeepsMemoryBoundedAndEscStillEnds) {
     resident.push_back(program_->ResidentKiB());
   }
   // Xlib's event queue keeps its high-water mark, which a loaded machine
-  // may raise once by a mebibyte or two; a program that kept the keys
-  // would grow by megabytes at every burst. So the median growth from one
-  // burst to the next must stay small, after the first burst.
+  // may raise once or twice by a mebibyte or two; a program that kept the
+  // keys' events would grow by some 19 MB (192 bytes each) at every burst.
+  // So the median growth from one burst to the next must stay small, after
+  // the first burst.
   std::vector<long> growth;
   for (size_t i = 2; i < resident.size(); ++i) {
     growth.push_back(resident[i] - resident[i - 1]);
@@ -271,11 +280,13 @@ TEST_F(WindowTest, KeyFloodKeepsMemoryBoundedAndEscStillEnds) {
   for (long kib : resident) {
     seen += std::to_string(kib) + " ";
   }
-  EXPECT_LT(median, 512) << "resident memory after each burst (KiB): " << seen;
+  EXPECT_LT(median, 4096) << "resident memory after each burst (KiB): " << seen;
   x_->Type(XK_Escape);
-  // A program that had kept the keys would read them for half an hour
-  // before the Esc.
-  Outcome outcome = program_->Wait(kEndLimit);
+  // The Esc comes after the events of the floods still queued: a second on
+  // an idle machine, more than a minute under the sanitizers with every
+  // core busy. A program that had kept the keys would read them for half
+  // an hour before it.
+  Outcome outcome = program_->Wait(std::chrono::minutes(5));
   EXPECT_EQ(outcome.status, 0) << "Esc after the flood did not end the run";
   EXPECT_NE(outcome.out.find("FPS: "), std::string::npos);
 }

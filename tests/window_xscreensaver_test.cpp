@@ -107,8 +107,7 @@ TEST_F(XScreenSaverTest, ShowsOneFrameOfTheSeedAndEndsWithTheSaver) {
   std::vector<pid_t> hacks;
   WaitUntil([&] { return !(hacks = ProcessesOf(hack_)).empty(); }, kOpenLimit);
   ASSERT_EQ(hacks.size(), 1u) << "xscreensaver did not run the program";
-  ASSERT_TRUE(WaitForPictures(*x_, x_->Root(), 2)) << "the screen shows no animation";
-  XSession::Picture screen = CaptureStopped(*x_, x_->Root(), hacks[0]);
+  XSession::Picture screen = CaptureWhen(*x_, x_->Root(), hacks[0], ShowsFrameOf(kSeed, 1920, 1200));
   ASSERT_EQ(screen.width, 1920);
   Shown shown = ReadScreen(screen);
   EXPECT_TRUE(shown.marginsBlack);

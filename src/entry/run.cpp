@@ -99,7 +99,9 @@ int Run::End(StopReason reason) {
     status = status == 0 ? kStatusOutputFailed : status;
   }
   // Also a signal that came while the files were being written: the user
-  // asked to stop, and the caller must see it.
+  // asked to stop, and the caller must see it. One that comes later, as
+  // the program exits, kills it by its default action.
+  RestoreStopSignals();
   if (int number = PendingStopSignal(); number != 0) {
     DieBySignal(number);
   }

@@ -34,6 +34,21 @@ void InstallStopSignalHandlers() {
 
 int PendingStopSignal() { return pendingSignal; }
 
+void RestoreStopSignals() {
+  rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction current {};
+    sigaction(number, nullptr, &current);
+    if (current.sa_handler == NoteStopSignal) {
+      sigaction(number, &byDefault, nullptr);
+    }
+  }
+}
+
 void DieBySignal(int number) {
   if (number == SIGQUIT) {
     rlimit noCore{0, 0};

@@ -11,6 +11,13 @@ void InstallStopSignalHandlers();
 // The signal number that asked the run to stop, or 0.
 int PendingStopSignal();
 
+// Once the run has ended, and before the last look at PendingStopSignal:
+// the signals handled by InstallStopSignalHandlers get their default
+// action back, so that one that comes later (while the program exits)
+// kills it as the caller expects, instead of being noted and forgotten.
+// Those the parent set to be ignored stay ignored; SIGQUIT dumps no core.
+void RestoreStopSignals();
+
 // After the clean end: dies by the signal, with its default action, so
 // that the caller (a shell, a script's loop) sees the program was stopped
 // by it. SIGQUIT dumps no core: the run ended cleanly.

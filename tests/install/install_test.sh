@@ -32,6 +32,7 @@ done
 # icon's every fourth pixel.
 icons=$prefix/share/icons/hicolor
 work=$(mktemp -d)
+export MAGICK_TEMPORARY_PATH=$work  # ImageMagick's own scratch files go with the rest
 convert "$icons/scalable/apps/particles.svg" "PNG24:$work/svg.png" &&
   convert "$icons/256x256/apps/particles.png" -sample 64x64 "PNG24:$work/png.png" &&
   [ "$(compare -metric AE "$work/svg.png" "$work/png.png" null: 2>&1)" = 0 ] ||

@@ -1,37 +1,31 @@
 #pragma once
 // Counts the heap allocations of the test binary that includes it, for
-// tests that a loop allocates nothing. Include it in one file of a test
-// binary only.
+// tests that a loop allocates nothing: every malloc, calloc and realloc,
+// also those of the libraries behind the outputs (giflib, libsixel, zlib),
+// and operator new, which allocates with malloc. Include it in one file
+// of a test binary only.
 //
-// Where it can, it counts malloc, calloc and realloc themselves: the
-// libraries behind the outputs (giflib, libsixel, zlib) allocate with
-// malloc, and operator new does too (glibc lets a program replace malloc).
-// Under AddressSanitizer, which owns malloc, it counts operator new alone,
-// and kCountsMalloc is false: a test of C libraries' allocations then
-// skips.
+// glibc lets a program replace malloc; AddressSanitizer, which owns malloc
+// in a sanitizer build, calls a hook at every allocation instead.
 #include <atomic>
 #include <cstddef>
-#include <cstdlib>
-#include <new>
-
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kCountsMalloc = false;
-#else
-inline constexpr bool kCountsMalloc = true;
-#endif
 
 namespace {
 std::atomic<long> allocations{0};
-
-void* CountedNew(size_t size) noexcept {
-  if (!kCountsMalloc) {
-    ++allocations;  // else malloc counts it
-  }
-  return std::malloc(size == 0 ? 1 : size);
-}
 }  // namespace
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*onMalloc)(const volatile void*, size_t), void (*onFree)(const volatile void*));
+
+namespace {
+void CountAllocation(const volatile void*, size_t) { ++allocations; }
+void IgnoreFree(const volatile void*) {}
+// Before main, so that the counting is in place before any test runs.
+[[maybe_unused]] const int hooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree);
+}  // namespace
+#else
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -52,17 +46,3 @@ void* realloc(void* block, size_t size) {
 void free(void* block) { __libc_free(block); }
 }
 #endif
-
-void* operator new(size_t size) {
-  if (void* block = CountedNew(size)) {
-    return block;
-  }
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return CountedNew(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return CountedNew(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t) noexcept { std::free(block); }
-void operator delete[](void* block, size_t) noexcept { std::free(block); }

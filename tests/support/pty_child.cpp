@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -91,7 +92,7 @@ PtyChild::PtyChild(const PtySetup& setup) : stdoutTerminal_(setup.stdoutTerminal
   }
   // The child the runner starts becomes the shell, leading the terminal's
   // session; it forks the program, which the runner then starts.
-  ChildSetup child{.args = setup.args, .env = setup.env, .onlyEnv = true};
+  ChildSetup child{.args = setup.args, .program = setup.program, .env = setup.env, .onlyEnv = true};
   child.prepare = [&setup, &pid, master = master_, slave = slave_] {
     // The captured stdout and stderr, before the terminal takes their place.
     int out = dup(STDOUT_FILENO);
@@ -192,6 +193,10 @@ void PtyChild::Resize(int rows, int cols, int cellWidth, int cellHeight) {
 
 bool PtyChild::Running() { return shell_->Running(); }
 
+bool PtyChild::WaitForEnd(int ms) {
+  return shell_->WaitForEnd(std::chrono::milliseconds(ms), [this] { ReadAvailable(5); });
+}
+
 void PtyChild::Signal(int number) { kill(program_, number); }
 
 void PtyChild::HangUp() {
@@ -245,12 +250,18 @@ bool PtyChild::WaitUntilRead(int ms) {
   return true;
 }
 
-size_t PtyChild::Unsent() const {
-  int unread = 0;
-  if (master_ >= 0) {
-    ioctl(master_, FIONREAD, &unread);
+bool PtyChild::WaitUntilUnreadFull(int ms) {
+  int held = 0;
+  int same = 0;
+  auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  while (same < 5 && MillisecondsLeft(deadline) > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int now = 0;
+    ioctl(master_, FIONREAD, &now);
+    same = now == held && now > 0 ? same + 1 : 0;
+    held = now;
   }
-  return static_cast<size_t>(unread);
+  return same == 5;
 }
 
 bool PtyChild::WaitForState(char state, int ms) {

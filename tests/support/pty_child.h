@@ -22,6 +22,7 @@ inline constexpr int kPtyEndMs = 30000;
 
 struct PtySetup {
   std::vector<std::string> args;  // after the program's name
+  std::string program = PARTICLES_BINARY;
   int rows = 24;
   int cols = 80;
   // Pixels a cell, as a terminal that shows pictures tells the kernel; 0
@@ -37,6 +38,13 @@ struct PtySetup {
   // unless told not to.
   bool shellPassesOnHangUp = true;
 };
+
+// The terminal's modes while the program asks the terminal about itself:
+// echo and line editing off, and reads that return at once (curses, after
+// it, waits for a byte).
+inline bool AskingModes(const termios& modes) {
+  return (modes.c_lflag & (ECHO | ICANON)) == 0 && modes.c_cc[VMIN] == 0 && modes.c_cc[VTIME] == 0;
+}
 
 class PtyChild {
  public:
@@ -71,13 +79,17 @@ class PtyChild {
   // Reads until the program has read all that was typed (the terminal's
   // input queue is empty), or `ms` pass.
   bool WaitUntilRead(int ms);
-  // The bytes the program wrote to a terminal nobody reads (after
-  // StopReading), which the terminal holds.
-  size_t Unsent() const;
+  // After StopReading: waits until the terminal's buffer is full of what
+  // the program wrote, what it holds growing no more (five looks in a row
+  // agree), or `ms` pass.
+  bool WaitUntilUnreadFull(int ms);
   // Waits up to `ms` for the program's state letter in /proc (T: stopped).
   bool WaitForState(char state, int ms);
   // True until the program has ended.
   bool Running();
+  // Reads until the program has ended (true), or `ms` pass (false); it is
+  // not killed.
+  bool WaitForEnd(int ms);
   // Waits up to `ms` for the end, killing the program after that. The
   // outcome is the shell's, which ends as the program ended.
   Outcome Wait(int ms);

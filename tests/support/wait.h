@@ -6,7 +6,7 @@
 #include <thread>
 
 // The deadline for something that is soon true on an idle machine.
-inline constexpr std::chrono::milliseconds kPatience{30000};
+inline constexpr std::chrono::milliseconds kPatience{60000};
 
 // Polls `condition` every `step` until it holds (true) or `limit` passes
 // (false).

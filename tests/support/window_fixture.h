@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 
 #include "support/child_process.h"
 #include "support/files.h"
+#include "support/screen_match.h"
 #include "support/wait.h"
 #include "support/x_session.h"
 #include "support/xvfb_server.h"
@@ -35,8 +37,12 @@ inline bool WaitForPictures(XSession& x, XWindow window, int count,
   int changes = 0;
   return WaitUntil([&] {
     XSession::Picture now = x.Capture(window);
+    // A window not yet there, or not yet readable, shows nothing: no change.
+    if (now.width == 0) {
+      return false;
+    }
     if (now != last) {
-      ++changes;
+      changes += last.width != 0;
       last = std::move(now);
     }
     return changes >= count;
@@ -114,5 +120,31 @@ inline XSession::Picture CaptureStopped(XSession& x, XWindow window, pid_t progr
   }, kPatience, milliseconds(50));
   kill(program, SIGCONT);
   return picture;
+}
+
+// Captures the window, held still each time, until the picture is `good`
+// (a loaded machine may take a while to draw at a new size), or the
+// patience runs out; gives the last picture, for the test to check.
+inline XSession::Picture CaptureWhen(XSession& x, XWindow window, pid_t program,
+                                     const std::function<bool(const XSession::Picture&)>& good) {
+  XSession::Picture picture;
+  WaitUntil([&] {
+    picture = CaptureStopped(x, window, program);
+    return good(picture);
+  }, kPatience, milliseconds(100));
+  return picture;
+}
+
+// A picture of `width` x `height`, black around the screen, that shows a
+// frame of `seed`'s headless run after frame `after`.
+inline std::function<bool(const XSession::Picture&)> ShowsFrameOf(uint32_t seed, int width,
+                                                                  int height, int32_t after = 1) {
+  return [=](const XSession::Picture& picture) {
+    if (picture.width != width || picture.height != height) {
+      return false;
+    }
+    Shown shown = ReadScreen(picture);
+    return shown.marginsBlack && MatchingFrame(shown, seed, 400) > after;
+  };
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "support/files.h"
+#include "support/wait.h"
 
 bool XvfbServer::Installed() {
   return OnPath("Xvfb");
@@ -42,7 +43,7 @@ bool XvfbServer::Start(std::string& error, const std::vector<std::string>& more,
   pollfd wait{ready[0], POLLIN, 0};
   char text[16] = {};
   ssize_t got = 0;
-  if (poll(&wait, 1, 20000) == 1) {
+  if (poll(&wait, 1, static_cast<int>(kPatience.count())) == 1) {
     got = read(ready[0], text, sizeof text - 1);
   }
   // Kept open while the server runs: a server that writes its number

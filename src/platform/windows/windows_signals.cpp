@@ -37,6 +37,10 @@ void InstallStopSignalHandlers() { SetConsoleCtrlHandler(NoteConsoleEvent, TRUE)
 
 int PendingStopSignal() { return static_cast<int>(pendingSignal); }
 
+// Once the run has ended, Windows' own handling again: Ctrl+C then ends
+// the process at once (as ignored as it was, if it was ignored).
+void RestoreStopSignals() { SetConsoleCtrlHandler(NoteConsoleEvent, FALSE); }
+
 // The status Windows gives a console program that Ctrl+C ends.
 void DieBySignal(int) {
   std::fflush(nullptr);
