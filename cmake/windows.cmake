@@ -64,7 +64,7 @@ target_link_libraries(particles_core PUBLIC ZLIB::ZLIB shell32 winmm gdi32 user3
 # A GUI program (WIN32), so that no console window flashes up when it is
 # started from Explorer; started from a console it writes there
 # (win32_console_attach.h).
-add_executable(particles WIN32 src/entry/native_main.cpp ${WINDOWS_DIR}/windows_main.cpp)
+add_executable(particles WIN32 src/entry/native_main.cpp src/entry/windows_main.cpp)
 target_link_libraries(particles PRIVATE particles_core)
 set_target_properties(particles PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

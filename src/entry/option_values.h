@@ -10,27 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/parse_number.h"
 #include "platform/printable.h"
 #include "platform/run_settings.h"
 
 inline constexpr int64_t kMaxFrame = std::numeric_limits<int64_t>::max();
-
-
-// A whole number from `low` to `high`, digits only (no sign, no blanks).
-template <typename Number>
-bool ParseNumber(std::string_view text, Number low, Number high, Number& value) {
-  if (text.empty() || text.front() == '+' || text.front() == '-') {
-    return false;
-  }
-  uint64_t parsed = 0;
-  auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (status != std::errc() || end != text.data() + text.size() || parsed < uint64_t(low) ||
-      parsed > uint64_t(high)) {
-    return false;
-  }
-  value = static_cast<Number>(parsed);
-  return true;
-}
 
 // One FRAME:KEY item of a key list; false with `error` set.
 bool ParseKeyItem(std::string_view item, ScriptedKey& key, std::string& error);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "entry/option_values.h"
+#include "platform/parse_number.h"
 #include "platform/windows/win32_registry.h"
 
 namespace {
