@@ -14,7 +14,6 @@
 // Ctrl-Z (and taken again on fg), and on a crash, through signal handlers
 // that restore the saved modes and write the reset sequences themselves.
 #include <fcntl.h>
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -30,6 +29,7 @@
 
 #include "platform/display.h"
 #include "platform/terminal/abilities.h"
+#include "platform/terminal/terminal_facts.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_writer.h"
 #include "platform/terminal/painter.h"
@@ -62,67 +62,9 @@ uint64_t CoarseNanoseconds() {
   return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
 }
 
-winsize WindowSize() {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
-    size = {};
-  }
-  return size;
-}
-
-// The size in cells, as the kernel keeps it; where it keeps none (a serial
-// line, a terminal that never says), as curses found it at the start: from
-// LINES and COLUMNS, or the terminal's own entry.
-void CellsOf(const winsize& size, int& rows, int& cols) {
-  rows = size.ws_row > 0 ? size.ws_row : getmaxy(stdscr);
-  cols = size.ws_col > 0 ? size.ws_col : getmaxx(stdscr);
-}
-
-TerminalFacts FactsHere() {
-  TerminalFacts facts;
-  const char* term = std::getenv("TERM");
-  facts.term = term != nullptr ? term : "";
-  facts.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  const char* tmux = std::getenv("TMUX");
-  const char* screen = std::getenv("STY");
-  facts.multiplexer = (tmux != nullptr && *tmux != '\0') || (screen != nullptr && *screen != '\0') ||
-                      facts.term.starts_with("screen") || facts.term.starts_with("tmux");
-  return facts;
-}
-
-// No terminal's text area is larger than the largest screens made (8K);
-// a claim beyond that (a misbehaving terminal, a kernel pixel size of
-// 65535) is cut down to it, and with it the picture, whose memory grows
-// with its area.
-constexpr int kLargestAreaWidth = 7680;
-constexpr int kLargestAreaHeight = 4320;
-
-// A cell size in pixels, bounded so that `count` cells fit in `largest`.
-int BoundedCell(int pixels, int count, int largest) {
-  return count > 0 ? std::min(pixels, largest / count) : pixels;
-}
-
 // How long the end waits for answers still to come, so that they do not
 // land on the shell.
 constexpr int kLateAnswersMs = 300;
-
-// Asks the terminal with echo off, so that its answers never show; what
-// was typed meanwhile goes to `keys`.
-TerminalAbilities Ask(bool aboutPictures, bool aboutPixels, TerminalKeys& keys) {
-  termios taken{}, quiet{};
-  tcgetattr(STDIN_FILENO, &taken);
-  quiet = taken;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
-  quiet.c_cc[VMIN] = 0;
-  quiet.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-  std::string typed;
-  AnswerCut cut;
-  TerminalAbilities abilities = AskTerminal(aboutPictures, aboutPixels, typed, cut);
-  tcsetattr(STDIN_FILENO, TCSANOW, &taken);
-  keys.TypedAhead(typed, cut, abilities.answered);
-  return abilities;
-}
 
 class TerminalDisplay final : public DisplayDevice {
  public:
@@ -139,7 +81,7 @@ class TerminalDisplay final : public DisplayDevice {
     bool wantPictures = mode == TerminalMode::Sixel || mode == TerminalMode::Kitty;
     TerminalAbilities abilities;
     if (WorthAsking(mode, facts) || wantPictures) {
-      abilities = Ask(true, !pixelsKnown, keys_);
+      abilities = AskQuietly(true, !pixelsKnown, keys_);
     }
     NoteCellSize(size, abilities);
     Drawing drawing = ChooseDrawing(mode, facts, abilities);
