@@ -6,6 +6,7 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext)
 list(APPEND DEVICE_SOURCES
   src/platform/window/given_window_backend.cpp
   src/platform/window/window_icon.cpp
+  src/platform/window/window_link.cpp
   src/platform/window/window_picture_changes.cpp
   src/platform/window/sdl_keys.cpp
   src/platform/window/sdl_window.cpp

@@ -37,6 +37,7 @@ set(DEVICE_SOURCES
 # The window display: a native Win32 window drawn with GDI, the same
 # placing and shrinking as the X window's (window_picture.cpp).
 set(WINDOWS_WINDOW_SOURCES
+  src/platform/window/window_link.cpp
   src/platform/window/window_picture.cpp
   ${WINDOWS_DIR}/win32_console_attach.cpp
   ${WINDOWS_DIR}/win32_display.cpp

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/display.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/window/key_ring.h"
 
@@ -33,3 +35,10 @@ struct WindowLink {
   // while pictureReady is; never by both.
   alignas(64) uint8_t picture[kScreenHeight][kScreenWidth] = {};
 };
+
+// The frame loop's side of the link, in a frame whose load of `asks` found
+// something to do (or keys still held): keys into the buffer, the screen
+// into `picture`, a close or a loss into `events`. `keysHeld` says, from
+// frame to frame, that keys wait in the link for room in the buffer.
+void AnswerWindowAsks(WindowLink& link, uint32_t asks, const Screen& screen, KeyBuffer& keys,
+                      DeviceEvents& events, bool& keysHeld);

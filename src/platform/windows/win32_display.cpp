@@ -49,8 +49,6 @@ class Win32WindowDisplay final : public DisplayDevice {
   void Update(const Screen& screen, KeyBuffer& keys, DeviceEvents& events) override;
 
  private:
-  bool MoveKeys(KeyBuffer& keys);
-
   DisplaySettings settings_;
   std::shared_ptr<WindowLink> link_ = std::make_shared<WindowLink>();
   std::thread thread_;
@@ -81,40 +79,10 @@ Win32WindowDisplay::~Win32WindowDisplay() {
 }
 
 void Win32WindowDisplay::Update(const Screen& screen, KeyBuffer& keys, DeviceEvents& events) {
-  WindowLink& link = *link_;
-  uint32_t asks = link.asks.load(std::memory_order_acquire);
-  if (asks == 0 && !keysHeld_) {
-    return;
+  uint32_t asks = link_->asks.load(std::memory_order_acquire);
+  if (asks != 0 || keysHeld_) {
+    AnswerWindowAsks(*link_, asks, screen, keys, events, keysHeld_);
   }
-  if ((asks & WindowLink::kKeys) != 0) {
-    // Cleared before the keys are read, so a key pushed meanwhile asks again.
-    link.asks.fetch_and(~WindowLink::kKeys, std::memory_order_acq_rel);
-  }
-  if ((asks & WindowLink::kKeys) != 0 || keysHeld_) {
-    keysHeld_ = !MoveKeys(keys);
-  }
-  if ((asks & WindowLink::kWantPicture) != 0) {
-    std::memcpy(link.picture, screen.pixels, sizeof link.picture);
-    link.asks.fetch_and(~WindowLink::kWantPicture, std::memory_order_relaxed);
-    link.pictureReady.store(true, std::memory_order_release);
-  }
-  if ((asks & WindowLink::kClose) != 0) {
-    events.closeRequested = true;
-  }
-}
-
-// Keys wait in the link rather than being dropped while the buffer is
-// full; the link itself keeps only the newest. True when none is left.
-bool Win32WindowDisplay::MoveKeys(KeyBuffer& keys) {
-  PcKey key;
-  while (link_->keys.Front(key)) {
-    bool fitted = key.extended ? PushExtendedKey(keys, key.code) : PushKeyCode(keys, key.code);
-    if (!fitted) {
-      return false;
-    }
-    link_->keys.PopFront();
-  }
-  return true;
 }
 
 }  // namespace
