@@ -25,7 +25,8 @@ set(DEVICE_SOURCES
   src/platform/output/gif_lzw.cpp
   src/platform/output/gif_recorder.cpp
   src/platform/output/gif_stream.cpp
-  src/platform/output/png_file_zlib.cpp
+  src/platform/output/png_encode_zlib.cpp
+  src/platform/output/png_file.cpp
   src/platform/output/progress.cpp
   src/platform/output/run_log.cpp
   src/platform/output/run_outputs.cpp

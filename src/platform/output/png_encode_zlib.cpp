@@ -7,9 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/output/output_file.h"
-#include "platform/output/png_file.h"
-#include "platform/printable.h"
+#include "platform/output/png_encode.h"
+#include "platform/palette.h"
 
 namespace {
 
@@ -111,7 +110,9 @@ bool WritePixels(PngWriter& png, const Screen& screen, z_stream& zip) {
   return true;
 }
 
-bool Encode(const Screen& screen, FILE* stream, std::string& error) {
+}  // namespace
+
+bool EncodePng(const Screen& screen, FILE* stream, std::string& error) {
   PngWriter png(stream);
   z_stream zip{};
   if (deflateInit2(&zip, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
@@ -124,19 +125,4 @@ bool Encode(const Screen& screen, FILE* stream, std::string& error) {
     error = png.writeError() != 0 ? std::strerror(png.writeError()) : "compression failed";
   }
   return written;
-}
-
-}  // namespace
-
-bool WriteScreenPng(const Screen& screen, const std::string& path, std::string& error) {
-  OutputFile file;
-  if (!file.Begin(path, error)) {
-    return false;
-  }
-  std::string why;
-  if (!Encode(screen, file.stream(), why)) {
-    error = PrintableName(path) + ": " + why;
-    return false;
-  }
-  return file.Commit(error);
 }
