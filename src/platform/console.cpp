@@ -48,14 +48,3 @@ bool ConsoleEndLine() {
   std::fputc('\n', stdout);
   return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
 }
-
-void ExitProgram(int status) {
-  std::fflush(stdout);
-  std::exit(status);
-}
-
-void GraphicsNotInitialized() {
-  ConsoleWrite("BGI Error: Graphics not initialized (use InitGraph)");
-  ConsoleEndLine();
-  ExitProgram(1);
-}

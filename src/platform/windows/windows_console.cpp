@@ -56,14 +56,3 @@ bool ConsoleEndLine() {
 // A console window that closes ends its programs (CTRL_CLOSE_EVENT): there
 // is no hung-up console left to write to.
 bool HungUpTerminal(int) { return false; }
-
-void ExitProgram(int status) {
-  std::fflush(stdout);
-  std::exit(status);
-}
-
-void GraphicsNotInitialized() {
-  ConsoleWrite("BGI Error: Graphics not initialized (use InitGraph)");
-  ConsoleEndLine();
-  ExitProgram(1);
-}
