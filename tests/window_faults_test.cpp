@@ -108,25 +108,28 @@ void ExpectPictureInAHugeWindow(const std::string& display, XSession& x, int siz
   ASSERT_TRUE(anyLit()) << "nothing of the picture shows";
   int columns = std::min(screen.width / factor, kScreenWidth - kLeft);
   int rows = std::min(screen.height / factor, kScreenHeight - kTop);
+  // Each screen row shows a row of the picture, every pixel of it as wide
+  // as `factor` screen pixels.
   bool solid = true;
   for (int y = 0; y < rows * factor; ++y) {
     for (int x = 0; x < columns * factor; ++x) {
-      solid = solid && screen.At(x, y) == screen.At(x / factor * factor, y / factor * factor);
+      solid = solid && screen.At(x, y) == screen.At(x / factor * factor, y);
     }
   }
-  EXPECT_TRUE(solid) << "a screen pixel is not a solid block of " << factor;
-  // A picture this large goes in several requests, so a capture may show
-  // the top of one frame over the rest of an earlier one (or of the black
-  // screen shown before the first): rows [0, k) of frame f and the rest
+  EXPECT_TRUE(solid) << "a screen pixel is not a block " << factor << " wide";
+  // A picture this large goes in several requests, whose bands need not
+  // end at the edge of a pixel's block, so a capture may show the top of
+  // one frame over the rest of an earlier one (or of the black screen
+  // shown before the first): screen rows [0, k) of frame f and the rest
   // of frame g <= f, for some k.
-  std::vector<std::vector<bool>> matches;  // by frame, by row
+  std::vector<std::vector<bool>> matches;  // by frame, by screen row
   Screen blank;  // what the window shows before the first picture comes
   auto match = [&](const Screen& s) {
-    std::vector<bool>& row = matches.emplace_back(rows);
-    for (int y = 0; y < rows; ++y) {
+    std::vector<bool>& row = matches.emplace_back(rows * factor);
+    for (int y = 0; y < rows * factor; ++y) {
       row[y] = true;
       for (int x = 0; x < columns && row[y]; ++x) {
-        row[y] = screen.At(x * factor, y * factor) == kPaletteRgb[s.pixels[kTop + y][kLeft + x] & 0x0F];
+        row[y] = screen.At(x * factor, y) == kPaletteRgb[s.pixels[kTop + y / factor][kLeft + x] & 0x0F];
       }
     }
     return false;
