@@ -3,6 +3,8 @@
 // large for Xlib's 32-bit sizes, a window nothing can be drawn in. Each
 // run ends as the user asked or says what happened, in one line.
 #include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,14 +25,32 @@ std::string Hex(XWindow window) {
 }
 
 // Stops the server for the test's span, and lets it go on at the end
-// (a stopped server could not even be killed and waited for).
+// (a stopped server could not even be killed and waited for). Held by
+// tracing, so that no stray SIGCONT sets it going: on a busy machine,
+// some test's signal to a program already gone may reach it.
 class StoppedServer {
  public:
-  explicit StoppedServer(pid_t pid) : pid_(pid) { kill(pid_, SIGSTOP); }
-  ~StoppedServer() { kill(pid_, SIGCONT); }
+  explicit StoppedServer(pid_t pid) : pid_(pid) {
+    traced_ = ptrace(PTRACE_SEIZE, pid_, nullptr, nullptr) == 0 &&
+              ptrace(PTRACE_INTERRUPT, pid_, nullptr, nullptr) == 0;
+    if (traced_) {
+      int status = 0;
+      waitpid(pid_, &status, __WALL);
+    } else {
+      kill(pid_, SIGSTOP);
+    }
+  }
+  ~StoppedServer() {
+    if (traced_) {
+      ptrace(PTRACE_DETACH, pid_, nullptr, nullptr);
+    } else {
+      kill(pid_, SIGCONT);
+    }
+  }
 
  private:
   pid_t pid_;
+  bool traced_ = false;
 };
 
 // A stopped Xvfb takes connections (the kernel does, for it) and answers
