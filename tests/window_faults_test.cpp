@@ -3,6 +3,8 @@
 // large for Xlib's 32-bit sizes, a window nothing can be drawn in. Each
 // run ends as the user asked or says what happened, in one line.
 #include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,14 +25,32 @@ std::string Hex(XWindow window) {
 }
 
 // Stops the server for the test's span, and lets it go on at the end
-// (a stopped server could not even be killed and waited for).
+// (a stopped server could not even be killed and waited for). Held by
+// tracing, so that no stray SIGCONT sets it going: on a busy machine,
+// some test's signal to a program already gone may reach it.
 class StoppedServer {
  public:
-  explicit StoppedServer(pid_t pid) : pid_(pid) { kill(pid_, SIGSTOP); }
-  ~StoppedServer() { kill(pid_, SIGCONT); }
+  explicit StoppedServer(pid_t pid) : pid_(pid) {
+    traced_ = ptrace(PTRACE_SEIZE, pid_, nullptr, nullptr) == 0 &&
+              ptrace(PTRACE_INTERRUPT, pid_, nullptr, nullptr) == 0;
+    if (traced_) {
+      int status = 0;
+      waitpid(pid_, &status, __WALL);
+    } else {
+      kill(pid_, SIGSTOP);
+    }
+  }
+  ~StoppedServer() {
+    if (traced_) {
+      ptrace(PTRACE_DETACH, pid_, nullptr, nullptr);
+    } else {
+      kill(pid_, SIGCONT);
+    }
+  }
 
  private:
   pid_t pid_;
+  bool traced_ = false;
 };
 
 // A stopped Xvfb takes connections (the kernel does, for it) and answers
@@ -108,25 +128,28 @@ void ExpectPictureInAHugeWindow(const std::string& display, XSession& x, int siz
   ASSERT_TRUE(anyLit()) << "nothing of the picture shows";
   int columns = std::min(screen.width / factor, kScreenWidth - kLeft);
   int rows = std::min(screen.height / factor, kScreenHeight - kTop);
+  // Each screen row shows a row of the picture, every pixel of it as wide
+  // as `factor` screen pixels.
   bool solid = true;
   for (int y = 0; y < rows * factor; ++y) {
     for (int x = 0; x < columns * factor; ++x) {
-      solid = solid && screen.At(x, y) == screen.At(x / factor * factor, y / factor * factor);
+      solid = solid && screen.At(x, y) == screen.At(x / factor * factor, y);
     }
   }
-  EXPECT_TRUE(solid) << "a screen pixel is not a solid block of " << factor;
-  // A picture this large goes in several requests, so a capture may show
-  // the top of one frame over the rest of an earlier one (or of the black
-  // screen shown before the first): rows [0, k) of frame f and the rest
+  EXPECT_TRUE(solid) << "a screen pixel is not a block " << factor << " wide";
+  // A picture this large goes in several requests, whose bands need not
+  // end at the edge of a pixel's block, so a capture may show the top of
+  // one frame over the rest of an earlier one (or of the black screen
+  // shown before the first): screen rows [0, k) of frame f and the rest
   // of frame g <= f, for some k.
-  std::vector<std::vector<bool>> matches;  // by frame, by row
+  std::vector<std::vector<bool>> matches;  // by frame, by screen row
   Screen blank;  // what the window shows before the first picture comes
   auto match = [&](const Screen& s) {
-    std::vector<bool>& row = matches.emplace_back(rows);
-    for (int y = 0; y < rows; ++y) {
+    std::vector<bool>& row = matches.emplace_back(rows * factor);
+    for (int y = 0; y < rows * factor; ++y) {
       row[y] = true;
       for (int x = 0; x < columns && row[y]; ++x) {
-        row[y] = screen.At(x * factor, y * factor) == kPaletteRgb[s.pixels[kTop + y][kLeft + x] & 0x0F];
+        row[y] = screen.At(x * factor, y) == kPaletteRgb[s.pixels[kTop + y / factor][kLeft + x] & 0x0F];
       }
     }
     return false;

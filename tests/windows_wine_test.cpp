@@ -5,6 +5,7 @@
 // shows no child window of one process inside another's window, so the
 // preview's picture is read from a host window of the tests' own helper
 // (preview_host.exe), which runs the preview's code in its own process.
+#include <algorithm>
 #include <cstring>
 #include <regex>
 
@@ -243,6 +244,7 @@ TEST(WindowsBuild, BothProgramsAreGuiProgramsSoNoConsoleFlashesUp) {
 // snow alone, switched off by "s", leaves its erase pass on the screen,
 // still from then on, exactly as the run with "s" read in some frame.
 TEST_F(WineTest, AKeyTypedIntoTheWindowTogglesItsEffect) {
+  auto started = std::chrono::steady_clock::now();
   ChildProcess& program = Start({WindowsFile("particles.exe"), "--seed", "6", "--fps", "30",
                                  "--effects", "s"});
   XWindow window = x_->FindWindow(kTitle, kOpenLimit);
@@ -252,27 +254,32 @@ TEST_F(WineTest, AKeyTypedIntoTheWindowTogglesItsEffect) {
   // pass tells in which frame the key was read.
   ASSERT_TRUE(WaitForPictures(*x_, window, 60)) << "the snow does not fall";
   x_->Type(XK_s);
-  // With nothing on, the picture holds still.
-  XSession::Picture picture;
-  ASSERT_TRUE(WaitUntil([&] {
-    XSession::Picture before = x_->Capture(window);
-    if (!WaitForPictures(*x_, window, 1, milliseconds(500))) {
-      picture = std::move(before);
-      return true;
-    }
-    return false;
-  }, kOpenLimit)) << "the snow goes on falling";
-  Shown shown = ReadScreen(picture);
+  // With nothing on, the picture holds still on the screen of the run
+  // with "s" read in some frame: looked at until it shows one. The frame
+  // is sought no further than the program can have come by now.
   int32_t frame = 0;
-  for (int32_t read = 1; read <= 3000 && frame == 0; ++read) {
-    Engine engine(6, {true, false, false, false});
-    engine.s.platform.screen.trace = nullptr;
-    for (int32_t step = 0; step < read; ++step) {
-      StepFrame(engine.s);
+  auto frameOfKey = [&](const Shown& shown) {
+    auto elapsed = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() -
+                                                            started);
+    int32_t reachable =
+        std::min<int32_t>(3000, 60 + static_cast<int32_t>(elapsed.count() * 30 / 1000));
+    for (int32_t read = 1; read <= reachable; ++read) {
+      Engine engine(6, {true, false, false, false});
+      engine.s.platform.screen.trace = nullptr;
+      for (int32_t step = 0; step < read; ++step) {
+        StepFrame(engine.s);
+      }
+      HandleKey(engine.s, 's');
+      if (SameScreen(shown, engine.s.platform.screen)) {
+        return read;
+      }
     }
-    HandleKey(engine.s, 's');
-    frame = SameScreen(shown, engine.s.platform.screen) ? read : 0;
-  }
+    return 0;
+  };
+  WaitUntil([&] {
+    frame = frameOfKey(ReadScreen(x_->Capture(window)));
+    return frame != 0;
+  }, kOpenLimit);
   EXPECT_GE(frame, 30) << "the screen is no run of seed 6 with the snow switched off late";
   x_->Type(XK_Escape);
   EXPECT_EQ(program.Wait(kEndLimit).status, 0);

@@ -50,7 +50,14 @@ void EnterForeground(const PtySetup& setup, int capturedOut, int capturedErr) {
 
 volatile pid_t shellJob = 0;
 
-extern "C" void PassOnHangUp(int) { kill(shellJob, SIGHUP); }
+// Only to the program while it is there: once reaped, its number may
+// already be another process's, on a busy machine.
+extern "C" void PassOnHangUp(int) {
+  siginfo_t info{};
+  if (waitid(P_PID, shellJob, &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+    kill(shellJob, SIGHUP);
+  }
+}
 
 // The shell: waits for the program and ends as it ended. Stops are the
 // test's business, so it waits only for the end.

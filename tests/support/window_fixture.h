@@ -1,6 +1,7 @@
 #pragma once
 // A private X server for a test, the program run on it, and the picture
 // its window shows read back while the program is held still.
+#include <sys/wait.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -106,7 +107,13 @@ class WindowTest : public ::testing::Test {
 
 // Holds the program still while its picture is read, so the picture
 // cannot change under the reading.
+// Only a child not yet reaped is signalled: a reaped one's number may be
+// another process's by now on a busy machine (another test's X server).
 inline XSession::Picture CaptureStopped(XSession& x, XWindow window, pid_t program) {
+  siginfo_t info{};
+  if (waitid(P_PID, program, &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    return x.Capture(window);
+  }
   kill(program, SIGSTOP);
   EXPECT_TRUE(WaitUntil([&] { return ProcessState(program) == 'T'; })) << "it did not stop";
   // A present already sent may still be on its way to the server, or the

@@ -178,17 +178,23 @@ void GateKeys(Display* display) {
 // The GL driver talks to the server through XCB, where a dead connection
 // gives empty replies rather than Xlib's fatal error, and the driver then
 // follows a null pointer. While the window opens, a fault with the server
-// gone (the socket at its end) is a lost connection; any other fault is
-// left to crash as it would.
-struct OpeningGuard {
-  std::atomic<int> socket = -1;
+// gone (the socket at its end) is a lost connection. Once the window is
+// open, SDL goes on within the call that met Xlib's fatal error and may
+// follow what the dead connection left; a fault after the loss is the
+// loss too. Any other fault is left to crash as it would.
+struct FaultGuard {
+  std::atomic<int> socket = -1;  // while the window opens
+  bool installed = false;
   struct sigaction previousSegv {};
   struct sigaction previousBus {};
 };
 
-OpeningGuard guard;
+FaultGuard guard;
 
-void OnFaultWhileOpening(int number) {
+void OnFault(int number) {
+  if (watch.lost.load(std::memory_order_acquire)) {
+    ExitNow();
+  }
   int fd = guard.socket.load(std::memory_order_acquire);
   char byte = 0;
   if (fd >= 0) {
@@ -200,9 +206,9 @@ void OnFaultWhileOpening(int number) {
     }
     errno = saved;
   }
-  // Put back the default action: returning runs the faulting instruction
-  // again, which now ends the process as the fault would have.
-  signal(number, SIG_DFL);
+  // Put back the action from before: returning runs the faulting
+  // instruction again, which now ends the process as the fault would have.
+  sigaction(number, number == SIGBUS ? &guard.previousBus : &guard.previousSegv, nullptr);
 }
 
 // Instead of exit(): returning lets the SDL call that met the error
@@ -257,20 +263,19 @@ void GuardWindowOpening(SDL_Window* window) {
     return;
   }
   guard.socket.store(ConnectionNumber(info.info.x11.display), std::memory_order_release);
+  if (guard.installed) {
+    return;
+  }
   struct sigaction action {};
-  action.sa_handler = OnFaultWhileOpening;
+  action.sa_handler = OnFault;
   sigemptyset(&action.sa_mask);
   sigaction(SIGSEGV, &action, &guard.previousSegv);
   sigaction(SIGBUS, &action, &guard.previousBus);
+  guard.installed = true;
 }
 
-void EndWindowOpeningGuard() {
-  if (guard.socket.exchange(-1, std::memory_order_acq_rel) < 0) {
-    return;
-  }
-  sigaction(SIGSEGV, &guard.previousSegv, nullptr);
-  sigaction(SIGBUS, &guard.previousBus, nullptr);
-}
+// The handler stays, for a fault after a loss.
+void EndWindowOpeningGuard() { guard.socket.store(-1, std::memory_order_release); }
 
 bool XServerRendersDirectly(SDL_Window* window) {
   SDL_SysWMinfo info;

@@ -24,7 +24,8 @@ void XConnectionOpened(SDL_Window* window);
 
 // Between the window's making and the end of its opening (the renderer,
 // where the GL driver starts): a crash with the server gone ends the
-// program with the line below and status 1, as a loss does.
+// program with the line below and status 1, as a loss does; from then on,
+// so does a crash after the connection was lost.
 void GuardWindowOpening(SDL_Window* window);
 void EndWindowOpeningGuard();
 
