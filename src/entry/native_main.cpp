@@ -72,8 +72,5 @@ int RunProgram(int argc, char** argv) {
   if (!run.Begin(std::move(settings), status)) {
     return status;
   }
-  StopReason reason;
-  while ((reason = run.Frame()) == StopReason::None) {
-  }
-  return run.End(reason);
+  return run.FramesToEnd();
 }

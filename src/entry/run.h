@@ -37,6 +37,15 @@ class Run {
   // meanwhile ends the program by that signal instead.
   int End(StopReason reason);
 
+  // Frames until one says stop, then the end: what a program that owns its
+  // loop does once Begin has succeeded. Gives the exit status.
+  int FramesToEnd() {
+    StopReason reason;
+    while ((reason = Frame()) == StopReason::None) {
+    }
+    return End(reason);
+  }
+
   State& state() { return *state_; }
   const State& state() const { return *state_; }
 

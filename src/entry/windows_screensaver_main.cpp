@@ -55,10 +55,7 @@ int RunScreensaver(const ScreensaverRequest& request) {
   if (!run.state().platform.screen.open) {
     return 1;
   }
-  StopReason reason;
-  while ((reason = run.Frame()) == StopReason::None) {
-  }
-  return run.End(reason);
+  return run.FramesToEnd();
 }
 
 }  // namespace
