@@ -267,8 +267,8 @@ TEST(Options, ASavedRunJoinsTheCommandLine) {
       {{"--seed", "3"}, "--seed 7 --frames 9", "--seed is given both", 0, 0, {}},
       {{"--frames", "3"}, "--seed 7 --frames 9", "--frames is given both", 0, 0, {}},
       {{"--effects", "s"}, "--seed 7 --frames 9 --effects u", "--effects is given both", 0, 0, {}},
-      {{}, "--seed 7 --display headless", "only --seed, --frames, --keys and --effects", 0, 0, {}},
-      {{}, "--seed 7 --replay other.txt", "only --seed, --frames, --keys and --effects", 0, 0, {}},
+      {{}, "--seed 7 --display headless", "only --seed, --effects, --frames and --keys", 0, 0, {}},
+      {{}, "--seed 7 --replay other.txt", "only --seed, --effects, --frames and --keys", 0, 0, {}},
       {{}, "--seed 7 --frames", "--frames: missing value", 0, 0, {}},
       {{}, "--seed 7 --keys 0:s", "--keys: bad item '0:s'", 0, 0, {}},
       // Every saved run names its frame count; a replay without one would

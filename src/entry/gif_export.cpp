@@ -5,6 +5,7 @@
 
 #include "driver/program.h"
 #include "entry/run.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ bool ExportGif(const Options& options, GifSink& sink, GifExportProgress progress
                int64_t& frames, std::string& error) {
   frames = 0;
   bool escapes = std::any_of(options.keys.begin(), options.keys.end(),
-                             [](const ScriptedKey& key) { return key.code == 27; });
+                             [](const ScriptedKey& key) { return key.code == kEscapeCode; });
   if (options.frames == 0 && !escapes) {
     error = "a run without an end cannot be saved";
     return false;

@@ -2,14 +2,12 @@
 
 #include <charconv>
 
-namespace {
-constexpr uint8_t kEscape = 27;
-}
+#include "platform/pc_keys.h"
 
 void AppendKeyName(std::string& out, uint8_t c) {
   if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
     out += static_cast<char>(c);
-  } else if (c == kEscape) {
+  } else if (c == kEscapeCode) {
     out += "Esc";
   } else {
     out += '#';
@@ -29,7 +27,7 @@ bool ParseKeyName(std::string_view name, uint8_t& code) {
     return true;
   }
   if (name == "Esc") {
-    code = kEscape;
+    code = kEscapeCode;
     return true;
   }
   if (name.size() < 2 || name.front() != '#') {

@@ -6,7 +6,7 @@
 
 #include "platform/display.h"
 #include "platform/screen.h"
-#include "platform/start_effects.h"
+#include "platform/effect_table.h"
 
 // A key the command line puts into the buffer before the poll of a frame.
 struct ScriptedKey {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/screen.h"
-#include "platform/start_effects.h"
+#include "platform/effect_table.h"
 #include "platform/window/window_picture.h"
 #include "support/x_session.h"
 

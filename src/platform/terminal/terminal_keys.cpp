@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kEscape = 27;
 // A key may take three places: an Esc followed by an extended key.
 constexpr size_t kRoomForAKey = 3;
 // The longest key sequence looked up in the terminal's key definitions.
@@ -107,13 +106,13 @@ void TerminalKeys::DecodeTypedAhead(std::string_view bytes) {
       continue;
     }
     size_t length = 1;
-    if (byte == kEscape && bytes.size() > 1) {
+    if (byte == kEscapeCode && bytes.size() > 1) {
       if (int key = DefinedKey(bytes, length); key > 0) {
         Deliver(key, ahead_);
       } else if (skipper.Begin(static_cast<unsigned char>(bytes[1]))) {
         length = 2;
       } else {
-        Deliver(kEscape, ahead_);
+        Deliver(kEscapeCode, ahead_);
       }
     } else {
       Deliver(byte, ahead_);
@@ -163,16 +162,16 @@ void TerminalKeys::Take(int key, KeyBuffer& keys) {
     // The reading at start stopped just after an Esc: the start of an
     // answer, never the Esc key.
     escapeCut_ = false;
-    if (key != kEscape && skipper_.Begin(key)) {
+    if (key != kEscapeCode && skipper_.Begin(key)) {
       return;
     }
   }
-  if (key == kEscape) {
+  if (key == kEscapeCode) {
     int next = wgetch(input_);
     if (next != ERR && skipper_.Begin(next)) {
       return;
     }
-    PushKeyCode(keys, kEscape);
+    PushKeyCode(keys, kEscapeCode);
     if (next == ERR) {
       return;
     }
@@ -215,7 +214,7 @@ void TerminalKeys::SwallowLateAnswers(int ms) {
       return;
     }
     if (!skipper_.Active()) {
-      if (byte == kEscape) {
+      if (byte == kEscapeCode) {
         unsigned char next = 0;
         if (poll(&in, 1, 10) <= 0 || read(STDIN_FILENO, &next, 1) != 1) {
           return;

@@ -49,7 +49,7 @@ struct NamedKey {
   PcKey key;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Escape", {27, false}},
+    {"Escape", {kEscapeCode, false}},
     {"Enter", {13, false}},
     {"Backspace", {8, false}},
     {"ArrowUp", ExtendedPcKey(PcExtended::Up)},
