@@ -427,7 +427,7 @@ TEST(Options, ABadEnvironmentWindowIsRefusedByName) {
 // one the program takes, and the check boxes must give the effects they
 // are named for, alone and all together.
 TEST(Options, TheXScreenSaverSettingsGiveOptionsTheProgramTakes) {
-  std::ifstream file(PROJECT_DATA_DIR "/xscreensaver/particles.xml");
+  std::ifstream file(XSCREENSAVER_SETTINGS);
   std::stringstream text;
   text << file.rdbuf();
   std::string xml = text.str();

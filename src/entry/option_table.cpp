@@ -285,8 +285,10 @@ const Option* FindOption(std::string_view name, uint8_t build) {
 std::string WordsAsChoice(std::span<const std::string_view> words, std::string_view last) {
   std::string choice;
   for (size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) {
-      choice.append(i + 1 == words.size() ? " " + std::string(last) + " " : ", ");
+    if (i + 1 == words.size() && i > 0) {
+      choice.append(" ").append(last).append(" ");
+    } else if (i > 0) {
+      choice.append(", ");
     }
     choice.append(words[i]);
   }
