@@ -50,9 +50,12 @@ std::string WordList(const std::vector<std::string_view>& words, std::string_vie
   size_t lineStart = 0;
   for (std::string_view word : words) {
     if (!list.empty()) {
-      bool full = list.size() - lineStart + 1 + word.size() > 64;
-      list.append(full ? "\n" + std::string(indent) : " ");
-      lineStart = full ? list.size() - indent.size() : lineStart;
+      if (list.size() - lineStart + 1 + word.size() > 64) {
+        list.append("\n").append(indent);
+        lineStart = list.size() - indent.size();
+      } else {
+        list.append(" ");
+      }
     }
     list.append(word);
   }

@@ -9,12 +9,11 @@
 
 namespace {
 
-// The replay's one observer: the stream's pictures, and the progress.
+// The replay's observer: the stream's pictures, and the progress.
 class ExportObserver final : public FrameObserver {
  public:
   ExportObserver(GifStream& stream, GifExportProgress progress, void* user)
       : stream_(stream), progress_(progress), user_(user) {}
-  void KeyRead(int64_t, uint8_t) override {}
   void FrameEnded(int64_t frame, const Screen& screen) override {
     stream_.FrameEnded(frame, screen);
     if (progress_ != nullptr && frame % kGifExportProgressFrames == 0) {
@@ -47,7 +46,7 @@ bool ExportGif(const Options& options, GifSink& sink, GifExportProgress progress
   s.run.pace = 0;
   GifStream stream;
   ExportObserver observer(stream, progress, user);
-  s.run.observer = &observer;
+  s.run.observers = {&observer};
   std::string displayWhy;
   Startup(s, displayWhy);
   if (!s.platform.screen.open) {

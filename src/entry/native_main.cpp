@@ -67,7 +67,7 @@ int RunProgram(int argc, char** argv) {
 
   InstallStopSignalHandlers();
   RunSettings settings = SettingsFrom(options);
-  settings.observer = &outputs;
+  settings.observers = outputs.Observers();
   Run run;
   int status = 0;
   if (!run.Begin(std::move(settings), status)) {

@@ -39,7 +39,6 @@ class SharedKeys final : public FrameObserver {
     return true;
   }
   void KeyRead(int64_t frame, uint8_t code) override { log_.Add(frame, code); }
-  void FrameEnded(int64_t, const Screen&) override {}
   bool complete() const { return log_.complete(); }
   const std::vector<ScriptedKey>& keys() const { return log_.keys(); }
 
@@ -143,7 +142,7 @@ void StartRun() {
   RunSettings settings = SettingsFrom(page.options);
   settings.display = DisplayKind::Web;
   settings.pace = 0;
-  settings.observer = &page.keyLog;
+  settings.observers = {&page.keyLog};
   page.run = std::make_unique<Run>();
   int status = 0;
   if (!page.run->Begin(std::move(settings), status) ||

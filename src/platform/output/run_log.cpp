@@ -69,21 +69,38 @@ bool ReadRunLine(const std::string& path, std::string& text, std::string& error)
   return true;
 }
 
-bool RunLog::Save(const std::string& path, uint32_t seed, const StartEffects& effects,
-                  int64_t frames, std::string& error) const {
-  if (!keys_.complete()) {
-    error = PrintableName(path) + ": the run read more than " + std::to_string(kMaxKeys) + " keys, too many to save";
-    return false;
+bool RunLog::RunStarted(const RunSettings& settings, const DisplayDevice&, std::string&) {
+  keys_.Start();
+  effects_ = settings.startEffects;
+  started_ = true;
+  return true;
+}
+
+void RunLog::RunEnded(const Screen&, uint32_t seed, int64_t frames,
+                      std::vector<std::string>& errors) {
+  if (!started_) {
+    return;
   }
-  std::string line = RunLine(seed, frames, keys_.keys(), effects);
+  started_ = false;
+  if (!keys_.complete()) {
+    errors.push_back(PrintableName(path_) + ": the run read more than " +
+                     std::to_string(kMaxKeys) + " keys, too many to save");
+    return;
+  }
+  std::string line = RunLine(seed, frames, keys_.keys(), effects_);
+  std::string error;
   OutputFile file;
-  if (!file.Begin(path, error)) {
-    return false;
+  if (!file.Begin(path_, error)) {
+    errors.push_back(error);
+    return;
   }
   errno = 0;
   if (std::fwrite(line.data(), 1, line.size(), file.stream()) != line.size()) {
-    error = PrintableName(path) + ": " + std::strerror(errno != 0 ? errno : EIO);
-    return false;  // the temporary file goes with `file`
+    // the temporary file goes with `file`
+    errors.push_back(PrintableName(path_) + ": " + std::strerror(errno != 0 ? errno : EIO));
+    return;
   }
-  return file.Commit(error);
+  if (!file.Commit(error)) {
+    errors.push_back(error);
+  }
 }

@@ -1,28 +1,27 @@
 #include "platform/output/run_outputs.h"
 
-#include <unistd.h>
-
 #include <iterator>
-#include <string_view>
 #include <utility>
 
 #include "platform/output/output_file.h"
-#include "platform/output/png_file.h"
+#include "platform/output/recording.h"
+#include "platform/output/run_log.h"
+#include "platform/output/screen_dump.h"
 #include "platform/printable.h"
-#include "platform/ticks.h"
 
-namespace {
-
-// The bar is for a recording with a known end, on a terminal that the
-// animation is not itself drawn on.
-bool ShowsProgress(const RunSettings& settings, const DisplayDevice& device) {
-  return settings.frameLimit > 0 && isatty(STDERR_FILENO) == 1 &&
-         std::string_view(device.Name()) != "terminal";
+RunOutputs::RunOutputs(RunOutputRequest request) : request_(std::move(request)) {
+  if (!request_.recordPath.empty()) {
+    observers_.push_back(std::make_unique<Recording>(request_.recordPath, request_.recordEvery));
+  }
+  if (!request_.saveRunPath.empty()) {
+    observers_.push_back(std::make_unique<RunLog>(request_.saveRunPath));
+  }
+  if (!request_.dumpPath.empty()) {
+    observers_.push_back(std::make_unique<ScreenDump>(request_.dumpPath));
+  }
 }
 
-}  // namespace
-
-RunOutputs::RunOutputs(RunOutputRequest request) : request_(std::move(request)) {}
+RunOutputs::~RunOutputs() = default;
 
 bool RunOutputs::Distinct(std::string& error) const {
   const std::pair<const char*, const std::string*> outputs[] = {
@@ -53,54 +52,10 @@ bool RunOutputs::CheckTargets(std::string& error) const {
   return true;
 }
 
-bool RunOutputs::RunStarted(const RunSettings& settings, const DisplayDevice& device,
-                            std::string& error) {
-  if (!request_.recordPath.empty()) {
-    recorder_ = std::make_unique<GifRecorder>();
-    if (!recorder_->Open(request_.recordPath, request_.recordEvery,
-                         static_cast<int32_t>(settings.pace), error)) {
-      recorder_.reset();
-      return false;
-    }
-    if (ShowsProgress(settings, device)) {
-      progress_.Start(settings.frameLimit, STDERR_FILENO, MonotonicNanoseconds);
-    }
+std::vector<FrameObserver*> RunOutputs::Observers() const {
+  std::vector<FrameObserver*> observers;
+  for (const auto& observer : observers_) {
+    observers.push_back(observer.get());
   }
-  if (!request_.saveRunPath.empty()) {
-    log_.Open();
-  }
-  effects_ = settings.startEffects;
-  open_ = true;
-  return true;
-}
-
-void RunOutputs::KeyRead(int64_t frame, uint8_t code) {
-  if (open_ && !request_.saveRunPath.empty()) {
-    log_.KeyRead(frame, code);
-  }
-}
-
-void RunOutputs::FrameEnded(int64_t frame, const Screen& screen) {
-  if (recorder_ != nullptr) {
-    recorder_->FrameEnded(frame, screen);
-    progress_.Update(frame);
-  }
-}
-
-void RunOutputs::RunEnded(const Screen& screen, uint32_t seed, int64_t frames,
-                          std::vector<std::string>& errors) {
-  progress_.End();
-  std::string error;
-  if (recorder_ != nullptr && !recorder_->Finish(screen, frames, error)) {
-    errors.push_back(error);
-  }
-  if (open_ && !request_.saveRunPath.empty() &&
-      !log_.Save(request_.saveRunPath, seed, effects_, frames, error)) {
-    errors.push_back(error);
-  }
-  if (!request_.dumpPath.empty() && !WriteScreenPng(screen, request_.dumpPath, error)) {
-    errors.push_back(error);
-  }
-  recorder_.reset();
-  open_ = false;
+  return observers;
 }

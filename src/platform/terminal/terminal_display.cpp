@@ -128,6 +128,7 @@ class TerminalDisplay final : public DisplayDevice {
   }
 
   const char* Name() const override { return "terminal"; }
+  bool DrawsOnTerminal() const override { return true; }
 
   void Update(const Screen& screen, KeyBuffer& keys, DeviceEvents& events) override {
     if (dead_) {
