@@ -36,7 +36,6 @@ TEST(KeyList, ParsesCharactersNamesAndCodesInFrameOrder) {
 // and '#', which neither the shell nor the list itself takes apart.
 TEST(KeyList, EveryCodeWrittenReadsBackAsItself) {
   std::vector<ScriptedKey> keys;
-  std::string list;
   for (int code = 0; code < 256; ++code) {
     ScriptedKey key{code + 1, static_cast<uint8_t>(code)};
     keys.push_back(key);
@@ -44,11 +43,10 @@ TEST(KeyList, EveryCodeWrittenReadsBackAsItself) {
     AppendKeyItem(item, key);
     std::string name = item.substr(item.find(':') + 1);
     EXPECT_TRUE(std::regex_match(name, std::regex("[A-Za-z0-9]|Esc|#[0-9]+"))) << name;
-    list += (code == 0 ? "" : ",") + item;
   }
   std::vector<ScriptedKey> read;
   std::string error;
-  ASSERT_TRUE(ParseKeyList(list, read, error)) << error;
+  ASSERT_TRUE(ParseKeyList(KeyList(keys), read, error)) << error;
   EXPECT_EQ(read, keys);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/effect_steps.h"
 #include "entry/options.h"
 #include "entry/run.h"
 #include "platform/key_log.h"
@@ -100,6 +101,7 @@ struct Page {
   uint32_t browserFrames = 0;  // browser frames that ran the run
   std::string shared;          // the last key list handed to the page
   std::string effects;         // the starting effects handed to the page
+  std::string text;            // the last other text handed to the page
 };
 Page page;
 
@@ -173,14 +175,30 @@ EMSCRIPTEN_KEEPALIVE double particles_frame() {
   return page.run ? static_cast<double>(page.run->state().frameCount) : 0;
 }
 
-// The four effect switches: snow 1, fireworks 2, fountains 4, swirl 8.
+// The effects, for the page's buttons: how many, and each one's key, label
+// and description, in the order of the switches' bits.
+EMSCRIPTEN_KEEPALIVE int particles_effect_count() { return static_cast<int>(kEffectCount); }
+EMSCRIPTEN_KEEPALIVE int particles_effect_key(int effect) { return kEffects[effect].key; }
+EMSCRIPTEN_KEEPALIVE const char* particles_effect_label(int effect) {
+  page.text = kEffects[effect].label;
+  return page.text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* particles_effect_description(int effect) {
+  page.text = kEffects[effect].description;
+  return page.text.c_str();
+}
+
+// The effect switches, one bit each: the first effect's 1, the next's 2...
 EMSCRIPTEN_KEEPALIVE int particles_switches() {
   if (!page.run) {
     return 0;
   }
   const State& s = page.run->state();
-  return (s.snowOn ? 1 : 0) | (s.fireworksOn ? 2 : 0) | (s.fountainsOn ? 4 : 0) |
-         (s.swirlOn ? 8 : 0);
+  int switches = 0;
+  for (size_t i = 0; i < kEffectCount; ++i) {
+    switches |= s.*kEffectSteps[i].on ? 1 << i : 0;
+  }
+  return switches;
 }
 
 // The effects the run started with, as --effects spells them.
@@ -199,13 +217,7 @@ EMSCRIPTEN_KEEPALIVE const char* particles_keys_read() {
   if (!page.keyLog.complete()) {
     return nullptr;
   }
-  page.shared.clear();
-  for (const ScriptedKey& key : page.keyLog.keys()) {
-    if (!page.shared.empty()) {
-      page.shared += ',';
-    }
-    AppendKeyItem(page.shared, key);
-  }
+  page.shared = KeyList(page.keyLog.keys());
   return page.shared.c_str();
 }
 

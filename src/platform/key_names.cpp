@@ -21,6 +21,17 @@ void AppendKeyItem(std::string& out, const ScriptedKey& key) {
   AppendKeyName(out, key.code);
 }
 
+std::string KeyList(const std::vector<ScriptedKey>& keys) {
+  std::string list;
+  for (const ScriptedKey& key : keys) {
+    if (!list.empty()) {
+      list += ',';
+    }
+    AppendKeyItem(list, key);
+  }
+  return list;
+}
+
 bool ParseKeyName(std::string_view name, uint8_t& code) {
   if (name.size() == 1) {
     code = static_cast<uint8_t>(name.front());

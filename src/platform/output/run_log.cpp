@@ -1,5 +1,6 @@
 #include "platform/output/run_log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,15 +25,13 @@ std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey
   if (effects != StartEffects{}) {
     line += " --effects " + EffectLetters(effects);
   }
-  size_t listStart = 0;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (i == 0 || line.size() - listStart > kMaxListLength) {
-      line += " --keys ";
-      listStart = line.size();
-    } else {
-      line += ',';
-    }
-    AppendKeyItem(line, keys[i]);
+  // A list ends at the first comma past kMaxListLength, and the next
+  // --keys goes on from there.
+  std::string list = KeyList(keys);
+  for (size_t start = 0; start < list.size();) {
+    size_t end = std::min(list.find(',', start + kMaxListLength + 1), list.size());
+    line.append(" --keys ").append(list, start, end - start);
+    start = end + 1;
   }
   line += '\n';
   return line;
