@@ -34,7 +34,6 @@ void Startup(State& s, std::string& displayWhy) {
   s.orbitAngle = 1.0;
   OpenRunDisplay(s, displayWhy);
   s.startTickCount = ReadTickCount(s.platform.ticks);
-  s.startTicks = static_cast<uint16_t>(s.startTickCount);
 }
 
 void CloseDisplay(State& s) {

@@ -227,7 +227,17 @@ void OutputFile::Abandon() {
   }
 }
 
-bool CheckWritable(const std::string& path, std::string& error) {
-  OutputFile probe;
-  return probe.Begin(path, error);
+std::string OutputIdentity(const std::string& path) {
+  std::string target;
+  std::string folder;
+  if (FindTarget(path, target, folder) != 0) {
+    return path;
+  }
+  char* absolute = realpath(folder.c_str(), nullptr);
+  if (absolute == nullptr) {
+    return target;
+  }
+  std::string identity = std::string(absolute) + "/" + target.substr(target.rfind('/') + 1);
+  std::free(absolute);
+  return identity;
 }

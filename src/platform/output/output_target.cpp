@@ -22,11 +22,6 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string NameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 int FindTarget(const std::string& path, std::string& target, std::string& folder) {
@@ -67,19 +62,4 @@ int CheckTarget(const std::string& target) {
     return kNotRegular;
   }
   return faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
-}
-
-std::string OutputIdentity(const std::string& path) {
-  std::string target;
-  std::string folder;
-  if (FindTarget(path, target, folder) != 0) {
-    return path;
-  }
-  char* absolute = realpath(folder.c_str(), nullptr);
-  if (absolute == nullptr) {
-    return target;
-  }
-  std::string identity = std::string(absolute) + "/" + NameOf(target);
-  std::free(absolute);
-  return identity;
 }

@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 
 #define NCURSES_NOMACROS
 #include <curses.h>
 
 #include "platform/pc_keys.h"
+#include "platform/ticks.h"
 
 namespace {
 
@@ -32,12 +32,6 @@ unsigned char FunctionKeyScanCode(int number) {
   }
   auto functionKey = static_cast<PcExtended>(static_cast<int>(PcExtended::F1) + key);
   return PcScanCode(functionKey, kGroups[group]);
-}
-
-long long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // The curses key that `bytes` starts with, as the terminal's key
@@ -202,9 +196,9 @@ void TerminalKeys::SwallowLateAnswers(int ms) {
   }
   // Byte by byte, straight from the terminal, so that nothing typed after
   // the last answer is taken from the shell.
-  long long deadline = NowMs() + ms;
+  long long deadline = MonotonicMilliseconds() + ms;
   while (answersDue_ || skipper_.Active()) {
-    long long left = deadline - NowMs();
+    long long left = deadline - MonotonicMilliseconds();
     pollfd in{STDIN_FILENO, POLLIN, 0};
     if (left <= 0 || poll(&in, 1, static_cast<int>(left)) <= 0 || (in.revents & POLLIN) == 0) {
       return;

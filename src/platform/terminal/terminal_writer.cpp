@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 
 #include <pthread.h>
 
@@ -18,17 +17,12 @@
 
 #include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/terminfo.h"
+#include "platform/ticks.h"
 
 namespace {
 
 constexpr char kAnsiCursorMove[] = "\x1b[%i%p1%d;%p2%dH";
 constexpr size_t kLongestMove = 32;
-
-long long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // Writes without blocking; the bytes written, or -1 when the terminal is
 // gone (anything but "not now").
@@ -55,7 +49,7 @@ ssize_t WriteSome(const char* bytes, size_t length) {
 }  // namespace
 
 bool WriteWithin(const char* bytes, size_t length, int ms) {
-  long long deadline = NowMs() + ms;
+  long long deadline = MonotonicMilliseconds() + ms;
   while (length > 0) {
     ssize_t written = WriteSome(bytes, length);
     if (written < 0) {
@@ -63,7 +57,7 @@ bool WriteWithin(const char* bytes, size_t length, int ms) {
     }
     bytes += written;
     length -= static_cast<size_t>(written);
-    long long left = deadline - NowMs();
+    long long left = deadline - MonotonicMilliseconds();
     if (length > 0) {
       if (left <= 0) {
         return false;

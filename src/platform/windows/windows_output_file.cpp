@@ -164,7 +164,15 @@ void OutputFile::Abandon() {
   }
 }
 
-bool CheckWritable(const std::string& path, std::string& error) {
-  OutputFile probe;
-  return probe.Begin(path, error);
+// Two names of one file differ at most in case, which Windows ignores.
+std::string OutputIdentity(const std::string& path) {
+  OutputTarget target;
+  std::wstring name = Widen(path);
+  if (FindOutputTarget(name, target) == 0) {
+    name = target.path;
+  }
+  if (!name.empty()) {
+    CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+  }
+  return Narrow(name);
 }
