@@ -11,9 +11,9 @@
 #include "platform/console.h"
 #include "platform/signals.h"
 
-// Not to a terminal that hung up: it takes nothing more.
+// Not to a terminal that was lost: it takes nothing more.
 void Complain(const std::string& message) {
-  if (!HungUpTerminal(STDERR_FILENO)) {
+  if (!TerminalLost(STDERR_FILENO)) {
     ConsoleWriteText(stderr, ("particles: " + message + "\n").c_str());
   }
 }

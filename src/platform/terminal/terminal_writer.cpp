@@ -25,12 +25,12 @@ constexpr char kAnsiCursorMove[] = "\x1b[%i%p1%d;%p2%dH";
 constexpr size_t kLongestMove = 32;
 
 // Writes without blocking; the bytes written, or -1 when the terminal is
-// gone (anything but "not now").
+// lost (anything but "not now").
 ssize_t WriteSome(const char* bytes, size_t length) {
   int flags = fcntl(STDOUT_FILENO, F_GETFL);
   fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
   size_t done = 0;
-  bool gone = false;
+  bool lost = false;
   while (done < length) {
     ssize_t written = write(STDOUT_FILENO, bytes + done, length - done);
     if (written > 0) {
@@ -38,12 +38,12 @@ ssize_t WriteSome(const char* bytes, size_t length) {
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else {
-      gone = !(written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+      lost = !(written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
       break;
     }
   }
   fcntl(STDOUT_FILENO, F_SETFL, flags);
-  return gone && done == 0 ? -1 : static_cast<ssize_t>(done);
+  return lost && done == 0 ? -1 : static_cast<ssize_t>(done);
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ void TerminalWriter::AppendMove(const char* cup, int row, int col) {
 
 bool TerminalWriter::Send() {
   if (end_ == 0 || sending_.load()) {
-    return !gone_.load();
+    return !lost_.load();
   }
   if (!writer_.joinable()) {
     Open();
@@ -143,7 +143,7 @@ bool TerminalWriter::Send() {
   std::lock_guard<std::mutex> lock(mutex_);
   sending_.store(true, std::memory_order_release);
   wake_.notify_all();
-  return !gone_.load();
+  return !lost_.load();
 }
 
 void TerminalWriter::Open() {
@@ -210,7 +210,7 @@ void TerminalWriter::Write() {
         pollfd out{fd_ >= 0 ? fd_ : STDOUT_FILENO, POLLOUT, 0};
         poll(&out, 1, kLookMs);
       } else if (errno != EINTR) {
-        gone_ = true;
+        lost_ = true;
         break;
       }
     }
