@@ -164,10 +164,7 @@ void ExpectPictureInAHugeWindow(const std::string& display, XSession& x, int siz
     }
   }
   EXPECT_TRUE(framed) << "the part shown is no frame of seed 3, nor two in a row";
-  kill(program->Pid(), SIGTERM);
-  Outcome outcome = program->Wait(kEndLimit);
-  EXPECT_EQ(outcome.status, 143);
-  EXPECT_EQ(outcome.err, "");
+  ExpectSigtermEndsIt(*program);
 }
 
 // A window of 24000 x 24000 holds the picture at 37 times its size, 1.7 GB

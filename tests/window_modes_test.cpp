@@ -43,11 +43,8 @@ TEST_F(WindowTest, FullScreenAndScreensaverFillTheScreenWithTheSameFrames) {
           CaptureWhen(*x_, window_, program_->Pid(), ShowsFrameOf(9, 1920, 1200));
       EXPECT_EQ(picture.width, 1920);
       EXPECT_EQ(picture.height, 1200);
-      Shown shown = ReadScreen(picture);
-      EXPECT_TRUE(shown.marginsBlack);
-      EXPECT_GT(MatchingFrame(shown, 9, 400), 1);
-      kill(program_->Pid(), SIGTERM);
-      EXPECT_EQ(program_->Wait(kEndLimit).status, 143);
+      ExpectAFrameOf(picture, 9);
+      ExpectSigtermEndsIt(*program_);
     }
   }
 }

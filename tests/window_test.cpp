@@ -65,9 +65,7 @@ TEST_F(WindowTest, RendererChoiceShowsTheSameFrames) {
     EXPECT_EQ(LoadsAGlDriver(program_->Pid()), c.opengl);
     XSession::Picture picture = CaptureStopped(*x_, window_, program_->Pid());
     ASSERT_EQ(picture.width, 1280);
-    Shown shown = ReadScreen(picture);
-    EXPECT_TRUE(shown.marginsBlack);
-    EXPECT_GT(MatchingFrame(shown, 9, 400), 1) << "the window shows no frame of seed 9";
+    ExpectAFrameOf(picture, 9);
     EXPECT_EQ(TypeEsc().status, 0);
   }
 }

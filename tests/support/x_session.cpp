@@ -99,15 +99,19 @@ XSession::Picture XSession::Capture(Window window) {
   }
   XImage* image = XGetImage(display_, window, 0, 0, attributes.width, attributes.height,
                             AllPlanes, ZPixmap);
+  return FromImage(image);
+}
+
+XSession::Picture XSession::FromImage(XImage* image) {
+  Picture picture;
   if (image == nullptr) {
     return picture;
   }
-  picture.width = attributes.width;
-  picture.height = attributes.height;
+  picture.width = image->width;
+  picture.height = image->height;
   picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height);
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
-      // A 24-bit TrueColor screen: the pixel value is 0xRRGGBB.
       picture.rgb[static_cast<size_t>(y) * picture.width + x] =
           static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
     }

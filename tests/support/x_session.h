@@ -8,6 +8,7 @@
 // X's own types, named here without Xlib.h, whose Screen would clash with
 // the program's.
 struct _XDisplay;
+struct _XImage;
 using XWindow = unsigned long;
 using XKeySym = unsigned long;
 
@@ -35,6 +36,9 @@ class XSession {
   };
   // What the window shows now.
   Picture Capture(XWindow window);
+  // An image read from a 24-bit TrueColor screen, whose pixel values are
+  // 0xRRGGBB; destroys the image. Empty for a null image.
+  static Picture FromImage(_XImage* image);
 
   // How many windows the root window holds, mapped or not.
   size_t WindowCount();
