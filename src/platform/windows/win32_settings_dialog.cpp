@@ -2,11 +2,9 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "platform/parse_number.h"
 #include "platform/windows/win32_registry.h"
-#include "platform/windows/windows_text.h"
 
 namespace {
 
@@ -16,7 +14,10 @@ constexpr wchar_t kTitle[] = L"Particles settings";
 enum Control : int {
   kFps = 101,
   kSeed,
-  kFirstEffect,  // then one box for each effect of the table, in its order
+  kSnow,
+  kFireworks,
+  kFountains,
+  kSwirl,
 };
 
 struct Dialog {
@@ -25,9 +26,9 @@ struct Dialog {
   bool done = false;
 };
 
-// The effects' boxes, two to a row.
-constexpr int kEffectRows = static_cast<int>(kEffectCount + 1) / 2;
-constexpr int kButtonsTop = 108 + kEffectRows * 24;
+constexpr int kBoxes[] = {kSnow, kFireworks, kFountains, kSwirl};
+constexpr bool StartEffects::*kSwitches[] = {&StartEffects::snow, &StartEffects::fireworks,
+                                             &StartEffects::fountains, &StartEffects::swirl};
 
 HWND Add(HWND parent, const wchar_t* kind, const wchar_t* text, DWORD style, int x, int y, int width,
          int height, int id) {
@@ -39,12 +40,15 @@ HWND Add(HWND parent, const wchar_t* kind, const wchar_t* text, DWORD style, int
   return control;
 }
 
-// A field's text, without the blanks a pasted number may bring.
 std::string Text(HWND window, int id) {
   wchar_t text[32] = {};
   GetDlgItemTextW(window, id, text, 31);
-  std::string narrow = Narrow(text, wcslen(text));
-  std::erase(narrow, ' ');
+  std::string narrow;
+  for (const wchar_t* c = text; *c != L'\0'; ++c) {
+    if (*c != L' ') {
+      narrow += *c < 0x80 ? static_cast<char>(*c) : '?';
+    }
+  }
   return narrow;
 }
 
@@ -57,16 +61,14 @@ void Build(HWND window) {
   Add(window, L"EDIT", settings.seedGiven ? std::to_wstring(settings.seed).c_str() : L"",
       WS_TABSTOP | ES_NUMBER, 215, 40, 80, 22, kSeed);
   Add(window, L"STATIC", L"Start with:", 0, 12, 76, 200, 18, 0);
-  for (int i = 0; i < static_cast<int>(kEffectCount); ++i) {
-    const Effect& effect = kEffects[i];
-    HWND box = Add(window, L"BUTTON", Widen(std::string(effect.label)).c_str(),
-                   WS_TABSTOP | BS_AUTOCHECKBOX, 24 + (i % 2) * 140, 96 + (i / 2) * 24, 130, 20,
-                   kFirstEffect + i);
-    SendMessageW(box, BM_SETCHECK, settings.effects.*effect.startsOn ? BST_CHECKED : BST_UNCHECKED,
-                 0);
+  const wchar_t* names[] = {L"Snow", L"Fireworks", L"Fountains", L"Swirl"};
+  for (int i = 0; i < 4; ++i) {
+    HWND box = Add(window, L"BUTTON", names[i], WS_TABSTOP | BS_AUTOCHECKBOX, 24 + (i % 2) * 140,
+                   96 + (i / 2) * 24, 130, 20, kBoxes[i]);
+    SendMessageW(box, BM_SETCHECK, settings.effects.*kSwitches[i] ? BST_CHECKED : BST_UNCHECKED, 0);
   }
-  Add(window, L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 134, kButtonsTop, 75, 26, IDOK);
-  Add(window, L"BUTTON", L"Cancel", WS_TABSTOP, 220, kButtonsTop, 75, 26, IDCANCEL);
+  Add(window, L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 134, 156, 75, 26, IDOK);
+  Add(window, L"BUTTON", L"Cancel", WS_TABSTOP, 220, 156, 75, 26, IDCANCEL);
 }
 
 // As in a dialog: the keys go back to the field that had them, its text
@@ -98,13 +100,13 @@ bool Save(HWND window) {
     return false;
   }
   settings.seedGiven = !seed.empty();
-  for (int i = 0; i < static_cast<int>(kEffectCount); ++i) {
-    settings.effects.*kEffects[i].startsOn =
-        IsDlgButtonChecked(window, kFirstEffect + i) == BST_CHECKED;
+  for (int i = 0; i < 4; ++i) {
+    settings.effects.*kSwitches[i] = IsDlgButtonChecked(window, kBoxes[i]) == BST_CHECKED;
   }
   std::string error;
   if (!SaveScreensaverSettings(settings, error)) {
-    MessageBoxW(window, Widen(error).c_str(), kTitle, MB_OK | MB_ICONERROR);
+    std::wstring text(error.begin(), error.end());
+    MessageBoxW(window, text.c_str(), kTitle, MB_OK | MB_ICONERROR);
     return false;
   }
   return true;
@@ -158,7 +160,7 @@ void RunSettingsDialog(HWND owner) {
   windowClass.lpszClassName = kClassName;
   RegisterClassExW(&windowClass);
   DWORD style = WS_CAPTION | WS_SYSMENU | WS_POPUP;
-  RECT frame{0, 0, 310, kButtonsTop + 38};
+  RECT frame{0, 0, 310, 194};
   AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
   int width = frame.right - frame.left;
   int height = frame.bottom - frame.top;
