@@ -1,5 +1,5 @@
 // Between a frame's drawing and the next frame: the scripted keys and the
-// display's update before the keyboard poll, and after it the observer,
+// display's update before the keyboard poll, and after it the observers,
 // the reasons to stop and the pace.
 #include "driver/program.h"
 #include "platform/signals.h"
