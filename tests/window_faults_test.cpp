@@ -107,7 +107,7 @@ TEST_F(WindowTest, AnInputOnlyWindowIsSaidToBeOne) {
 // up and left, the part of it on the screen shows the picture, each pixel
 // a solid block, and it is a frame of the seed.
 void ExpectPictureInAHugeWindow(const std::string& display, XSession& x, int size) {
-  PictureRect place = PlacePicture(size, size);
+  PicturePlace place = PlacePicture(size, size);
   int factor = place.width / kScreenWidth;
   // The screen shows screen pixels from (300, 440) on: the fountains'
   // ground, lit from the first frames on, though not in every frame.

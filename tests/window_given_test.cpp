@@ -21,7 +21,7 @@ std::string Hex(XWindow window) {
 TEST_F(WindowTest, PreviewWindowKeepsEveryLitPixelAndFollowsItsSize) {
   XWindow given = x_->MakeWindow(320, 240);
   program_ = RunOnDisplay(server_.Name(), {"--window-id", Hex(given), "--seed", "5", "--fps", "20"});
-  PictureRect place = PlacePicture(320, 240);
+  PicturePlace place = PlacePicture(320, 240);
   auto shrunkFrame = [&](const XSession::Picture& picture) {
     return FindFrame(5, 400, [&](const Screen& screen) { return ShrunkFrom(picture, place, screen); });
   };

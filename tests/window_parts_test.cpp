@@ -85,7 +85,7 @@ TEST(WindowKeys, AltEnterIsTheFullScreenChord) {
 TEST(WindowPicture, PlacedByTheLargestWholeFactorAndCentred) {
   struct Case {
     int width, height;
-    PictureRect place;
+    PicturePlace place;
   };
   const Case kCases[] = {
       {640, 480, {0, 0, 640, 480}},
@@ -109,7 +109,7 @@ TEST(WindowPicture, PlacedByTheLargestWholeFactorAndCentred) {
 TEST(WindowPicture, FitFillsTheAreaKeepingFourToThree) {
   struct Case {
     int width, height;
-    PictureRect place;
+    PicturePlace place;
   };
   const Case kCases[] = {
       {640, 480, {0, 0, 640, 480}},
@@ -145,8 +145,8 @@ TEST(WindowPicture, ScalerKeepsLitPixelsAndExactColours) {
   ScatterLitPixels(indices);
   static uint32_t expanded[kScreenHeight][kScreenWidth];
   ExpandPicture(indices, expanded, sizeof expanded[0]);
-  for (PictureRect place : {PictureRect{0, 0, 320, 240}, PictureRect{3, 5, 213, 160},
-                            PictureRect{0, 0, 1300, 975}, PictureRect{7, 0, 1280, 960}}) {
+  for (PicturePlace place : {PicturePlace{0, 0, 320, 240}, PicturePlace{3, 5, 213, 160},
+                            PicturePlace{0, 0, 1300, 975}, PicturePlace{7, 0, 1280, 960}}) {
     SCOPED_TRACE(std::to_string(place.width) + " x " + std::to_string(place.height));
     int pitch = place.x + place.width;
     std::vector<uint32_t> pixels(static_cast<size_t>(pitch) * (place.y + place.height));
@@ -189,9 +189,9 @@ TEST(WindowPicture, ChangedPartsDrawnOverTheLastPictureEqualTheWholeNewOne) {
     pictures[2][y][x] = static_cast<uint8_t>(pictures[2][y][x] == 0 ? 12 : 0);
   }
   std::memcpy(pictures[3], pictures[2], sizeof pictures[2]);  // nothing changes
-  for (PictureRect place : {PictureRect{0, 0, 1280, 960}, PictureRect{0, 0, 1920, 1440},
-                            PictureRect{0, 0, 1300, 975}, PictureRect{0, 0, 933, 700},
-                            PictureRect{0, 0, 320, 240}, PictureRect{0, 0, 213, 160}}) {
+  for (PicturePlace place : {PicturePlace{0, 0, 1280, 960}, PicturePlace{0, 0, 1920, 1440},
+                            PicturePlace{0, 0, 1300, 975}, PicturePlace{0, 0, 933, 700},
+                            PicturePlace{0, 0, 320, 240}, PicturePlace{0, 0, 213, 160}}) {
     SCOPED_TRACE(std::to_string(place.width) + " x " + std::to_string(place.height));
     PictureScaler scaler;
     scaler.Resize(place);

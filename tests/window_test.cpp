@@ -111,7 +111,7 @@ TEST_F(WindowTest, ResizedWindowScalesByWholeFactorsOnBlack) {
       CaptureWhen(*x_, window_, program_->Pid(), ShowsFrameOf(3, 1300, 1000));
   ASSERT_EQ(picture.width, 1300);
   ASSERT_EQ(picture.height, 1000);
-  ASSERT_EQ(PlacePicture(1300, 1000), (PictureRect{10, 20, 1280, 960}));
+  ASSERT_EQ(PlacePicture(1300, 1000), (PicturePlace{10, 20, 1280, 960}));
   Shown shown = ReadScreen(picture);
   EXPECT_TRUE(shown.marginsBlack);
   bool squaresSolid = true;

@@ -41,7 +41,6 @@ struct DeviceEvents {
 class DisplayDevice {
  public:
   virtual ~DisplayDevice() = default;
-  virtual const char* Name() const = 0;
   // Whether the animation itself is drawn on the terminal, which then has
   // no room for anything else (a progress bar).
   virtual bool DrawsOnTerminal() const { return false; }

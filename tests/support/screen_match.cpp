@@ -5,7 +5,7 @@
 #include "support/engine_fixture.h"
 #include "platform/output/png_file.h"
 
-Shown ReadScreen(const XSession::Picture& picture, const PictureRect& place) {
+Shown ReadScreen(const XSession::Picture& picture, const PicturePlace& place) {
   Shown shown;
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
@@ -65,7 +65,7 @@ int32_t MatchingFrame(const Shown& shown, uint32_t seed, int32_t frames,
 // The shrunk picture stands for this screen: each lit screen pixel shows
 // lit in the drawn pixel whose block holds it, and each drawn pixel shows
 // the colour of a pixel in its block (black only where the block is).
-bool ShrunkFrom(const XSession::Picture& picture, const PictureRect& place, const Screen& screen) {
+bool ShrunkFrom(const XSession::Picture& picture, const PicturePlace& place, const Screen& screen) {
   for (int dy = 0; dy < place.height; ++dy) {
     for (int dx = 0; dx < place.width; ++dx) {
       int x0 = dx * kScreenWidth / place.width;

@@ -16,7 +16,7 @@ struct Shown {
 
 // Reads the picture placed at `place`, each screen pixel at the centre of
 // the block it is drawn as.
-Shown ReadScreen(const XSession::Picture& picture, const PictureRect& place);
+Shown ReadScreen(const XSession::Picture& picture, const PicturePlace& place);
 // As the window places it by whole factors.
 Shown ReadScreen(const XSession::Picture& picture);
 
@@ -32,7 +32,7 @@ int32_t FindFrame(uint32_t seed, int32_t frames, const std::function<bool(const 
 // pixel shows lit in the drawn pixel whose block holds it, and each drawn
 // pixel shows the colour of a pixel in its block (black only where the
 // block is).
-bool ShrunkFrom(const XSession::Picture& picture, const PictureRect& place, const Screen& screen);
+bool ShrunkFrom(const XSession::Picture& picture, const PicturePlace& place, const Screen& screen);
 
 // The frame of a headless run of `seed` whose screen the window shows, or
 // 0 when none of the first `frames` does.

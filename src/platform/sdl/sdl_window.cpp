@@ -14,8 +14,6 @@ namespace {
 
 constexpr char kTitle[] = "particles";
 constexpr int kDefaultRefreshHz = 60;
-// How far the pointer may drift, in pixels, before a screensaver ends.
-constexpr int kPointerSlack = 8;
 
 bool Set(const char* name) {
   const char* value = std::getenv(name);
@@ -357,7 +355,7 @@ void SdlWindow::Draw() {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  PictureRect place = PlacePicture(width, height, settings_.scale);
+  PicturePlace place = PlacePicture(width, height, settings_.scale);
   SDL_Rect target{place.x, place.y, place.width, place.height};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
   SDL_RenderClear(renderer_);

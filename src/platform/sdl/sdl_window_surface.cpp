@@ -46,7 +46,7 @@ void WindowSurface::Draw(SDL_Window* window, bool whole) {
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
     return;
   }
-  const PictureRect& place = scaler_.Place();
+  const PicturePlace& place = scaler_.Place();
   int pitch = surface->pitch / 4;
   auto* pixels = static_cast<uint32_t*>(surface->pixels);
   uint32_t* picture = pixels + static_cast<ptrdiff_t>(place.y) * pitch + place.x;

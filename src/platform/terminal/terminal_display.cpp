@@ -125,7 +125,6 @@ class TerminalDisplay final : public DisplayDevice {
     std::setlocale(LC_CTYPE, previousLocale_.c_str());
   }
 
-  const char* Name() const override { return "terminal"; }
   bool DrawsOnTerminal() const override { return true; }
 
   void Update(const Screen& screen, KeyBuffer& keys, DeviceEvents& events) override {

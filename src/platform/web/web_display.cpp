@@ -117,7 +117,6 @@ class CanvasDisplay final : public DisplayDevice {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, nullptr);
     openCanvas = nullptr;
   }
-  const char* Name() const override { return "canvas"; }
 
   // Keys typed since the last frame wait here, so that they enter the
   // buffer after the frame's scripted keys, as on the native displays.

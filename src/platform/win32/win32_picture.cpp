@@ -26,7 +26,7 @@ void Win32Picture::Draw(HDC dc, int areaWidth, int areaHeight, WindowScale scale
   if (areaWidth <= 0 || areaHeight <= 0) {
     return;
   }
-  PictureRect place = PlacePicture(areaWidth, areaHeight, scale);
+  PicturePlace place = PlacePicture(areaWidth, areaHeight, scale);
   // The margins black, the picture's own area left to the copy below.
   int saved = SaveDC(dc);
   ExcludeClipRect(dc, place.x, place.y, place.x + place.width, place.y + place.height);

@@ -28,7 +28,7 @@ class Win32Picture {
   };
   PaletteInfo palette_{};
   BITMAPINFO shrunkInfo_{};
-  PictureRect placed_{0, 0, 0, 0};  // the place the scaler is made for
+  PicturePlace placed_{0, 0, 0, 0};  // the place the scaler is made for
   PictureScaler scaler_;
   std::vector<uint32_t> shrunk_;
 };

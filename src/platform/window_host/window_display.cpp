@@ -21,7 +21,6 @@ class WindowDisplay final : public DisplayDevice {
   explicit WindowDisplay(const DisplaySettings& settings)
       : thread_(link_, MakeWindowBackend(*link_, settings)) {}
   ~WindowDisplay() override { windowOpen.store(false); }
-  const char* Name() const override { return "window"; }
   bool Open(std::string& why) { return thread_.Start(why); }
   void Update(const Screen& screen, KeyBuffer& keys, DeviceEvents& events) override;
 

@@ -11,15 +11,15 @@
 // size: scaled by the largest whole factor that fits and centred, the rest
 // black. A window too small for even one whole copy gets the picture
 // shrunk to fit, the shape kept.
-struct PictureRect {
+struct PicturePlace {
   int x, y, width, height;
-  bool operator==(const PictureRect&) const = default;
+  bool operator==(const PicturePlace&) const = default;
 };
-PictureRect PlacePicture(int areaWidth, int areaHeight);
+PicturePlace PlacePicture(int areaWidth, int areaHeight);
 
 // As the command line asks: `Integer` as above; `Fit` as large as the
 // area holds with the shape kept, centred.
-PictureRect PlacePicture(int areaWidth, int areaHeight, WindowScale scale);
+PicturePlace PlacePicture(int areaWidth, int areaHeight, WindowScale scale);
 
 // The whole factor a new window opens at on a desktop of the given usable
 // size, leaving room for the window's frame; at least 1.
@@ -36,8 +36,8 @@ void ExpandPicture(const uint8_t (&indices)[kScreenHeight][kScreenWidth], void* 
 // once a size (Resize), not once a picture.
 class PictureScaler {
  public:
-  void Resize(const PictureRect& place);
-  const PictureRect& Place() const { return place_; }
+  void Resize(const PicturePlace& place);
+  const PicturePlace& Place() const { return place_; }
   void Draw(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* pixels, int pitch) const;
 
   // Draws only the drawn rows [first, end) of the picture, drawn row
@@ -65,7 +65,7 @@ class PictureScaler {
   void DrawRowPart(const uint8_t (&indices)[kScreenHeight][kScreenWidth], const Span& spans,
                    uint32_t* out, int x0, int x1) const;
 
-  PictureRect place_{0, 0, 0, 0};
+  PicturePlace place_{0, 0, 0, 0};
   std::vector<Span> columns_;
   std::vector<Span> rows_;
 };

@@ -37,7 +37,7 @@ void GivenWindowBackend::Draw(Area area) {
     placedWidth_ = width;
     placedHeight_ = height;
   }
-  const PictureRect& place = scaler_.Place();
+  const PicturePlace& place = scaler_.Place();
   if (place.width > 0) {
     uint32_t* band = window_.Band(place.width, place.height);
     // A band that holds the whole picture keeps it from one picture to the
@@ -74,7 +74,7 @@ void GivenWindowBackend::Draw(Area area) {
 // than the whole picture's rows.
 void GivenWindowBackend::PutChanges() {
   constexpr int kPiece = PictureChanges::kPiece;
-  const PictureRect& place = scaler_.Place();
+  const PicturePlace& place = scaler_.Place();
   for (int row = screenFirst_; row < screenEnd_; ++row) {
     uint32_t mask = changes_.Changed()[row];
     int first = 0;
@@ -94,7 +94,7 @@ void GivenWindowBackend::PutChanges() {
 
 // Band by band; a picture of up to XlibGivenWindow::kBandBytes is one band.
 void GivenWindowBackend::DrawRows(int first, int end) {
-  const PictureRect& place = scaler_.Place();
+  const PicturePlace& place = scaler_.Place();
   while (first < end) {
     uint32_t* band = window_.Band(place.width, place.height);
     int rows = std::min(end - first, window_.BandRows());

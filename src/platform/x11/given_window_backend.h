@@ -30,8 +30,8 @@ class GivenWindowBackend final : public RefreshedWindowBackend {
   void Refresh() override;
 
   uint64_t RefreshNanoseconds() const override { return 1000000000u / 60; }
-  bool Lost() const override { return window_.Gone(); }
-  const char* LostReason() const override { return window_.GoneReason(); }
+  bool Lost() const override { return window_.Lost(); }
+  const char* LostReason() const override { return window_.LostReason(); }
   bool ConnectionLost() const override { return window_.ConnectionLost(); }
   void ReleaseAfterLoss() override { window_.Close(); }
   std::string Peer() const override;

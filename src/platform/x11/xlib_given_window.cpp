@@ -82,7 +82,7 @@ void XlibGivenWindow::Close() {
     return;
   }
   closed_ = true;
-  bool alive = !Gone();
+  bool alive = !Lost();
   if (x_->display != nullptr) {
     if (alive) {
       XSelectInput(x_->display, x_->window, NoEventMask);
@@ -118,7 +118,7 @@ bool XlibGivenWindow::Open(unsigned long id, bool root, std::string& why) {
   XSetIOErrorExitHandler(x_->display, OnIoErrorExit, nullptr);
   x_->window = root ? DefaultRootWindow(x_->display) : id;
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(x_->display, x_->window, &attributes) == 0 || Gone()) {
+  if (XGetWindowAttributes(x_->display, x_->window, &attributes) == 0 || Lost()) {
     why = faults.lost ? std::string("cannot open the window: ") + kXConnectionLostReason : NoWindow(id);
     return false;
   }
@@ -158,8 +158,8 @@ bool XlibGivenWindow::Open(unsigned long id, bool root, std::string& why) {
   width_ = attributes.width;
   height_ = attributes.height;
   XSync(x_->display, False);
-  if (Gone()) {
-    why = std::string("cannot open the window: ") + GoneReason();
+  if (Lost()) {
+    why = std::string("cannot open the window: ") + LostReason();
     return false;
   }
   return true;
@@ -253,7 +253,7 @@ uint32_t* XlibGivenWindow::Band(int width, int rows) {
 void XlibGivenWindow::Put(int left, int first, int width, int rows, int x, int y) {
   rows = std::min(rows, bandRows_ - first);
   width = std::min(width, bandWidth_ - left);
-  if (Gone() || left < 0 || width <= 0 || first < 0 || rows <= 0) {
+  if (Lost() || left < 0 || width <= 0 || first < 0 || rows <= 0) {
     return;
   }
   auto w = static_cast<unsigned>(width);
@@ -267,14 +267,14 @@ void XlibGivenWindow::Put(int left, int first, int width, int rows, int x, int y
 }
 
 void XlibGivenWindow::Clear(int x, int y, int width, int height) {
-  if (!Gone() && width > 0 && height > 0) {
+  if (!Lost() && width > 0 && height > 0) {
     XFillRectangle(x_->display, x_->window, x_->gc, x, y, static_cast<unsigned>(width),
                    static_cast<unsigned>(height));
   }
 }
 
 void XlibGivenWindow::Finish() {
-  if (!Gone()) {
+  if (!Lost()) {
     XFlush(x_->display);
   }
   needsDrawing_ = false;
@@ -283,14 +283,14 @@ void XlibGivenWindow::Finish() {
 bool XlibGivenWindow::SharedMemory() const { return x_->shm; }
 
 void XlibGivenWindow::Wait(int milliseconds) {
-  if (Gone()) {
+  if (Lost()) {
     return;
   }
   if (XPending(x_->display) == 0) {
     pollfd ready{ConnectionNumber(x_->display), POLLIN, 0};
     poll(&ready, 1, milliseconds);
   }
-  while (!Gone() && XPending(x_->display) > 0) {
+  while (!Lost() && XPending(x_->display) > 0) {
     XEvent event;
     XNextEvent(x_->display, &event);
     if (event.type == DestroyNotify && event.xdestroywindow.window == x_->window) {
@@ -306,14 +306,14 @@ void XlibGivenWindow::Wait(int milliseconds) {
   }
 }
 
-bool XlibGivenWindow::Gone() const {
+bool XlibGivenWindow::Lost() const {
   return faults.destroyed.load(std::memory_order_acquire) ||
          faults.lost.load(std::memory_order_acquire);
 }
 
 bool XlibGivenWindow::ConnectionLost() const { return faults.lost.load(std::memory_order_acquire); }
 
-const char* XlibGivenWindow::GoneReason() const {
+const char* XlibGivenWindow::LostReason() const {
   return faults.lost.load(std::memory_order_acquire) ? kXConnectionLostReason
-                                                     : kGivenWindowDestroyedReason;
+                                                     : kXWindowDestroyedReason;
 }

@@ -59,8 +59,8 @@ class XlibGivenWindow {
   bool SharedMemory() const;
 
   // The window or its server went away; nothing more goes to it.
-  bool Gone() const;
-  const char* GoneReason() const;
+  bool Lost() const;
+  const char* LostReason() const;
   // Of which: the connection to the server broke. Any thread.
   bool ConnectionLost() const;
 
@@ -78,5 +78,3 @@ class XlibGivenWindow {
   bool closed_ = false;
 };
 
-inline constexpr char kGivenWindowDestroyedReason[] =
-    "the window is gone: another program destroyed it";
