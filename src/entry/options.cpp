@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <limits>
+#include <utility>
+#include <vector>
 
 #include "entry/option_table.h"
 #include "entry/option_values.h"
