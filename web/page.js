@@ -154,7 +154,28 @@ function startAgain(program, replay) {
   keepAwake(true);
 }
 
+// A button for each effect, from the program's own table, before End run:
+// its key types the effect's key, and its switch is the effect's bit in
+// _particles_switches.
+function addEffectButtons(program) {
+  const end = document.querySelector('#effects button[data-key="27"]');
+  for (let effect = 0; effect < program._particles_effect_count(); ++effect) {
+    const key = program._particles_effect_key(effect);
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.dataset.key = String(key);
+    button.dataset.switch = String(1 << effect);
+    button.title = program.UTF8ToString(program._particles_effect_description(effect));
+    button.disabled = failed;
+    const letter = document.createElement('kbd');
+    letter.textContent = String.fromCharCode(key);
+    button.append(`${program.UTF8ToString(program._particles_effect_label(effect))} `, letter);
+    end.before(button);
+  }
+}
+
 function wire(program) {
+  addEffectButtons(program);
   for (const button of document.querySelectorAll('button[data-key]')) {
     button.addEventListener('click', () => program._particles_type_key(Number(button.dataset.key)));
   }

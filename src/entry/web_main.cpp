@@ -201,9 +201,10 @@ EMSCRIPTEN_KEEPALIVE int particles_switches() {
   return switches;
 }
 
-// The effects the run started with, as --effects spells them.
+// The effects the run started with, as --effects spells them; empty where
+// all start on, as on a command line without --effects.
 EMSCRIPTEN_KEEPALIVE const char* particles_start_effects() {
-  page.effects = EffectLetters(page.options.effects);
+  page.effects = page.options.effects == StartEffects{} ? "" : EffectLetters(page.options.effects);
   return page.effects.c_str();
 }
 
