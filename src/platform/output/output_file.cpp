@@ -227,6 +227,11 @@ void OutputFile::Abandon() {
   }
 }
 
+bool CheckWritable(const std::string& path, std::string& error) {
+  OutputFile probe;
+  return probe.Begin(path, error);
+}
+
 std::string OutputIdentity(const std::string& path) {
   std::string target;
   std::string folder;

@@ -47,10 +47,7 @@ class OutputFile {
 
 // Whether `path` could be written, tried before a run so that a bad target
 // is reported before any work is done. Leaves nothing behind.
-inline bool CheckWritable(const std::string& path, std::string& error) {
-  OutputFile probe;
-  return probe.Begin(path, error);
-}
+bool CheckWritable(const std::string& path, std::string& error);
 
 // The one name of the file that writing `path` would replace: links
 // followed, the folder made absolute and free of "." and "..". Two outputs

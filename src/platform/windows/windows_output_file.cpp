@@ -83,6 +83,19 @@ DWORD PutInPlace(const std::wstring& beside, const std::wstring& target, bool ta
 
 }  // namespace
 
+// Two names of one file differ at most in case, which Windows ignores.
+std::string OutputIdentity(const std::string& path) {
+  OutputTarget target;
+  std::wstring name = Widen(path);
+  if (FindOutputTarget(name, target) == 0) {
+    name = target.path;
+  }
+  if (!name.empty()) {
+    CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+  }
+  return Narrow(name);
+}
+
 OutputFile::~OutputFile() { Abandon(); }
 
 bool OutputFile::Begin(const std::string& path, std::string& error) {
@@ -164,15 +177,7 @@ void OutputFile::Abandon() {
   }
 }
 
-// Two names of one file differ at most in case, which Windows ignores.
-std::string OutputIdentity(const std::string& path) {
-  OutputTarget target;
-  std::wstring name = Widen(path);
-  if (FindOutputTarget(name, target) == 0) {
-    name = target.path;
-  }
-  if (!name.empty()) {
-    CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
-  }
-  return Narrow(name);
+bool CheckWritable(const std::string& path, std::string& error) {
+  OutputFile probe;
+  return probe.Begin(path, error);
 }
