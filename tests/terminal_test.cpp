@@ -238,6 +238,28 @@ TEST(TerminalDisplay, ResizingToAnySizeKeepsItRunning) {
   EXPECT_TRUE(ending.status == 0);
 }
 
+// However large the terminal says it is at the start, the program starts
+// on it in the memory a usual terminal takes (the picture is bounded, and
+// so is what curses keeps), beyond the 32767 cells curses can count too.
+TEST(TerminalDisplay, AnyStartingSizeStartsInBoundedMemory) {
+  PtyChild usual({.args = PacedRun()});
+  WaitForPicture(usual);
+  Outcome baseline = EndWithEsc(usual);
+  ASSERT_TRUE(baseline.status == 0);
+  struct Size {
+    int rows, cols;
+  };
+  for (Size size : {Size{2000, 2000}, Size{40000, 40000}, Size{65535, 65535}}) {
+    SCOPED_TRACE(testing::Message() << size.rows << "x" << size.cols);
+    PtyChild child({.args = PacedRun(), .rows = size.rows, .cols = size.cols});
+    WaitForPicture(child);
+    Outcome ending = EndWithEsc(child);
+    ASSERT_FALSE(ending.timedOut);
+    EXPECT_TRUE(ending.status == 0) << child.Errors();
+    EXPECT_LT(ending.maxRssKiB - baseline.maxRssKiB, 16384) << "memory grew with the size";
+  }
+}
+
 // Closed with a shell that passes the hang-up on, the program ends as
 // SIGHUP asks; alone, it finds the terminal gone by itself.
 TEST(TerminalDisplay, ClosingTheTerminalEndsTheRunAtOnce) {

@@ -336,6 +336,15 @@ std::unique_ptr<DisplayDevice> OpenTerminalDisplay(const DisplaySettings& settin
   CatchSignals();
   int cursesDescriptor = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
   FILE* cursesOutput = cursesDescriptor >= 0 ? fdopen(cursesDescriptor, "w") : nullptr;
+  // curses keeps three copies of every cell it is told the terminal has
+  // (gigabytes for a terminal claiming thousands of rows, and a failure
+  // past the 32767 it can count) yet draws none: where the kernel keeps
+  // the size, which the program reads for itself, curses is told only the
+  // terminal entry's.
+  winsize size = WindowSize();
+  if (size.ws_row > 0 && size.ws_col > 0) {
+    use_env(FALSE);
+  }
   // newterm, unlike initscr, returns on failure instead of exiting.
   SCREEN* terminal = cursesOutput != nullptr ? newterm(nullptr, cursesOutput, stdin) : nullptr;
   if (terminal == nullptr) {
