@@ -7,8 +7,10 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -293,7 +295,7 @@ TEST(OutputFile, TheNextRunRemovesStandInsOfKilledRuns) {
     }
   };
   std::string folder = TemporaryFolder();
-  std::string live = ".particles-" + std::to_string(getpid()) + "-live00";
+  std::string live = ".particles-" + std::to_string(getpid()) + "-live00.tmp";
   for (const std::string& name : {live, std::string(".particles-x-1"), std::string(".particles-")}) {
     WriteText(folder + "/" + name, "keep");
   }
@@ -320,6 +322,50 @@ TEST(OutputFile, TheNextRunRemovesStandInsOfKilledRuns) {
   EXPECT_EQ(next.status, 0) << next.err;
   EXPECT_EQ(FolderEntries(folder),
             (std::vector<std::string>{".particles-", live, ".particles-x-1", "end.png"}));
+}
+
+// The clean-up before an output removes only names exactly as a run makes
+// them for its stand-ins, and only regular files of this user whose process
+// is gone; a user's own files that merely look alike stay, wherever unnamed
+// files work or not.
+TEST(OutputFile, TheCleanUpRemovesOnlyStandInsOfRunsThatAreGone) {
+  pid_t gone = fork();
+  if (gone == 0) {
+    _exit(0);
+  }
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  std::string dead = ".particles-" + std::to_string(gone) + "-";
+  std::vector<std::string> removed = {dead + "Ab3xQ9.tmp", dead + "7.tmp"};
+  std::vector<std::string> kept = {".particles-12345678-notes.txt", ".particles-2024-backup",
+                                   ".particles-4194303-ABCDEF",     ".particles-99999999-",
+                                   dead + "Ab3xQ9",                 dead + "Ab3xQ.tmp",
+                                   dead + "Ab3xQ99.tmp",            dead + "100.tmp",
+                                   dead + "07.tmp",
+                                   ".particles-0" + dead.substr(std::strlen(".particles-")) + "7.tmp"};
+  std::string folder = TemporaryFolder();
+  for (const std::string& name : removed) {
+    WriteText(folder + "/" + name, "left by a killed run");
+  }
+  for (const std::string& name : kept) {
+    WriteText(folder + "/" + name, "keep");
+  }
+  // Named as a stand-in, but not a regular file of this user.
+  std::vector<std::string> notFiles = {dead + "Folder.tmp", dead + "Linked.tmp"};
+  ASSERT_EQ(mkdir((folder + "/" + notFiles[0]).c_str(), 0700), 0);
+  ASSERT_EQ(symlink("notes", (folder + "/" + notFiles[1]).c_str()), 0);
+  if (geteuid() == 0) {
+    notFiles.push_back(dead + "Others.tmp");
+    WriteText(folder + "/" + notFiles.back(), "another user's");
+    ASSERT_EQ(chown((folder + "/" + notFiles.back()).c_str(), 12345, 12345), 0);
+  }
+  Outcome outcome = RunProgram(RunWriting("--dump", folder + "/end.png"));
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), notFiles.begin(), notFiles.end());
+  expected.push_back("end.png");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderEntries(folder), expected);
 }
 
 // Where unnamed files cannot be linked in (here: no /proc, in a mount

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "platform/output/output_target.h"
@@ -22,7 +24,7 @@ std::string Reason(const std::string& path, int number) {
   return PrintableName(path) + ": " + std::strerror(number);
 }
 
-// mkostemp makes files only the owner can read; give the finished file the
+// mkostemps makes files only the owner can read; give the finished file the
 // permissions any newly created file of this user gets.
 void UseUsualPermissions(int descriptor) {
   mode_t mask = umask(0);
@@ -72,8 +74,13 @@ int SyncFolder(const std::string& folder) {
 }
 
 // Stand-in names carry the process id, so that one left by a run that was
-// killed (SIGKILL, a power loss) can be told from one a live run uses.
+// killed (SIGKILL, a power loss) can be told from one a live run uses:
+// ".particles-PID-" then mkostemps' six random letters and digits, or the
+// number of a link's attempt, and ".tmp".
 constexpr std::string_view kStandInPrefix = ".particles-";
+constexpr std::string_view kStandInEnd = ".tmp";
+constexpr std::string_view kRandomPart = "XXXXXX";
+constexpr int kLinkAttempts = 100;
 
 std::string StandInStart(const std::string& folder) {
   return folder + "/" + std::string(kStandInPrefix) + std::to_string(getpid()) + "-";
@@ -82,18 +89,46 @@ std::string StandInStart(const std::string& folder) {
 // A name in `folder` that nothing has, for a moment: the link that is
 // then renamed over the target.
 std::string StandInName(const std::string& folder, int attempt) {
-  return StandInStart(folder) + std::to_string(attempt);
+  return StandInStart(folder) + std::to_string(attempt) + std::string(kStandInEnd);
 }
 
-// The process id a stand-in's name carries, or 0 for any other name.
+// A whole number as std::to_string writes it: digits, no leading zero.
+bool TakeNumber(std::string_view& name, long& number) {
+  auto [end, status] = std::from_chars(name.data(), name.data() + name.size(), number);
+  size_t length = static_cast<size_t>(end - name.data());
+  if (status != std::errc() || length == 0 || (name[0] == '0' && length > 1) || number < 0) {
+    return false;
+  }
+  name.remove_prefix(length);
+  return true;
+}
+
+// mkostemps' letters are ASCII's, whatever the locale says a letter is.
+bool RandomPart(std::string_view part) {
+  auto letterOrDigit = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  return part.size() == kRandomPart.size() && std::all_of(part.begin(), part.end(), letterOrDigit);
+}
+
+// The process id a stand-in's name carries, or 0 for any other name: only
+// names exactly as StandInStart and mkostemps or StandInName make them.
 pid_t StandInOwner(std::string_view name) {
-  if (!name.starts_with(kStandInPrefix)) {
+  if (!name.starts_with(kStandInPrefix) || !name.ends_with(kStandInEnd)) {
     return 0;
   }
   name.remove_prefix(kStandInPrefix.size());
-  pid_t pid = 0;
-  auto [end, status] = std::from_chars(name.data(), name.data() + name.size(), pid);
-  return status == std::errc() && pid > 0 && end != name.data() + name.size() && *end == '-' ? pid : 0;
+  name.remove_suffix(kStandInEnd.size());
+  long pid = 0;
+  if (!TakeNumber(name, pid) || pid == 0 || pid > std::numeric_limits<pid_t>::max() ||
+      !name.starts_with('-')) {
+    return 0;
+  }
+  name.remove_prefix(1);
+  long attempt = 0;
+  std::string_view rest = name;
+  bool linkName = TakeNumber(rest, attempt) && rest.empty() && attempt < kLinkAttempts;
+  return linkName || RandomPart(name) ? static_cast<pid_t>(pid) : 0;
 }
 
 // Removes the stand-ins in `folder` that runs killed before they could
@@ -135,8 +170,8 @@ bool OutputFile::Begin(const std::string& path, std::string& error) {
   RemoveLeftStandIns(folder_);
   int descriptor = OpenUnnamed(folder_);
   if (descriptor < 0 && NoUnnamedFiles(errno)) {
-    temporaryPath_ = StandInStart(folder_) + "XXXXXX";
-    descriptor = mkostemp(temporaryPath_.data(), O_CLOEXEC);
+    temporaryPath_ = StandInStart(folder_) + std::string(kRandomPart) + std::string(kStandInEnd);
+    descriptor = mkostemps(temporaryPath_.data(), static_cast<int>(kStandInEnd.size()), O_CLOEXEC);
     if (descriptor >= 0) {
       UseUsualPermissions(descriptor);
     } else {
@@ -173,7 +208,7 @@ bool OutputFile::Name(int& failure) {
   if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     return true;
   }
-  for (int attempt = 0; errno == EEXIST && attempt < 100; ++attempt) {
+  for (int attempt = 0; errno == EEXIST && attempt < kLinkAttempts; ++attempt) {
     std::string standIn = StandInName(folder_, attempt);
     if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, standIn.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       if (std::rename(standIn.c_str(), target_.c_str()) == 0) {

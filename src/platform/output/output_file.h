@@ -10,9 +10,10 @@
 // complete: flushed to the disk, then linked or renamed over the target,
 // then the folder flushed too. Where there are no unnamed files (no /proc
 // to link one in by, or a file system without them) a hidden name stands
-// in, ".particles-PID-XXXXXX", short so that any name the file system
+// in, ".particles-PID-XXXXXX.tmp", short so that any name the file system
 // takes works as a target. A run killed meanwhile leaves it; the next run
-// that writes into that folder removes the stand-ins whose process is gone.
+// that writes into that folder removes the stand-ins whose process is gone
+// (names exactly so, regular files of this user), and nothing else.
 //
 // A symbolic link is written through: the file it leads to is replaced,
 // the link stays. A replaced file keeps its mode and, where the program
