@@ -169,7 +169,7 @@ TEST(CommandLine, TheSameSeedGivesTheSameScreenAndTheClockSeedsDiffer) {
 TEST(CommandLine, AnUnwritableDumpIsAnErrorBeforeTheRunAndLeavesNothing) {
   std::string folder = TemporaryFolder();
   for (const std::string& target :
-       {folder + "/missing/x.png", folder, std::string("/dev/null"), std::string("/proc/x.png")}) {
+       {folder + "/missing/x.png", folder, std::string("/proc/x.png")}) {
     Outcome run = RunProgram({"--display", "headless", "--frames", "5", "--dump", target});
     EXPECT_EQ(run.status, 3) << target;
     EXPECT_TRUE(run.out.empty()) << target;  // nothing ran

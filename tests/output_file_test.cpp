@@ -324,6 +324,72 @@ TEST(OutputFile, TheNextRunRemovesStandInsOfKilledRuns) {
             (std::vector<std::string>{".particles-", live, ".particles-x-1", "end.png"}));
 }
 
+// Standard output, any other name of an open descriptor, a FIFO and a
+// character device are written into as they are: what the shell wrote
+// there before and after stays, in order, and a pipe gets the bytes.
+TEST(OutputFile, AStreamOrAnOpenDescriptorIsWrittenIntoAsItIs) {
+  struct Case {
+    const char* name;
+    const char* script;  // runs the program as "$@"; $F is the file to read back
+    const char* target;  // the output's name; FIFO: a FIFO beside $F
+    const char* before;  // what $F holds before the output
+    bool fps;            // the FPS line follows it
+  };
+  const Case cases[] = {
+      {"redirect", "{ echo header; \"$@\"; echo after; } > \"$F\"", "/dev/stdout", "header\n", true},
+      {"append", "echo earlier > \"$F\"; \"$@\" >> \"$F\"; echo after >> \"$F\"", "/dev/stdout", "earlier\n",
+       true},
+      {"pipe", "{ echo header; \"$@\"; echo after; } | cat > \"$F\"", "/dev/stdout", "header\n", true},
+      {"/dev/fd/N", "echo earlier > \"$F\"; \"$@\" 3>> \"$F\" > /dev/null; echo after >> \"$F\"", "/dev/fd/3",
+       "earlier\n", false},
+      {"/proc/self/fd/N", "echo earlier > \"$F\"; \"$@\" 3>> \"$F\" > /dev/null; echo after >> \"$F\"",
+       "/proc/self/fd/3", "earlier\n", false},
+      {"FIFO", "echo earlier > \"$F\"; { cat \"$F.fifo\"; echo after; } >> \"$F\" & \"$@\" > /dev/null; wait",
+       "FIFO", "earlier\n", false},
+  };
+  for (const char* option : kOutputs) {
+    std::string folder = TemporaryFolder();
+    std::string refPath = folder + "/" + OutputName(option, "ref");
+    ASSERT_EQ(RunProgram(RunWriting(option, refPath)).status, 0);
+    std::string ref = FileText(refPath);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(option) + " into " + c.name);
+      std::string file = folder + "/" + std::to_string(&c - cases);
+      std::string target = c.target;
+      if (target == "FIFO") {
+        target = file + ".fifo";
+        ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+      }
+      if (option == std::string("--record")) {
+        // A recording's name ends in .gif: a link so named leads there.
+        std::string link = file + ".gif";
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        target = link;
+      }
+      std::vector<std::string> args = {"-c", std::string("set -e; ") + c.script, "sh", PARTICLES_BINARY};
+      for (const std::string& arg : RunWriting(option, target)) {
+        args.push_back(arg);
+      }
+      Outcome outcome = RunChild({.args = args, .program = "sh", .env = {"F=" + file}});
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      std::string text = FileText(file);
+      std::string start = c.before + ref;
+      ASSERT_TRUE(text.starts_with(start))
+          << "not what came before, then the output: " << text.size() << " bytes";
+      std::regex end(c.fps ? "FPS: [0-9]+\nafter\n" : "after\n");
+      EXPECT_TRUE(std::regex_match(text.substr(start.size()), end)) << text.substr(start.size());
+    }
+  }
+  // A device is written to, and stays the device.
+  std::string link = TemporaryFolder() + "/null.gif";
+  ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
+  for (const char* option : kOutputs) {
+    Outcome outcome = RunProgram(RunWriting(option, option == std::string("--record") ? link : "/dev/null"));
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(S_ISCHR(StatOf("/dev/null").st_mode));
+  }
+}
+
 // The clean-up before an output removes only names exactly as a run makes
 // them for its stand-ins, and only regular files of this user whose process
 // is gone; a user's own files that merely look alike stay, wherever unnamed

@@ -153,31 +153,48 @@ void RemoveLeftStandIns(const std::string& folder) {
   closedir(entries);
 }
 
+// Finds and checks the target of `path`; false with `error` where it
+// cannot be written.
+bool FoundTarget(const std::string& path, OutputTarget& target, std::string& error) {
+  int number = FindTarget(path, target);
+  if (number == 0) {
+    number = CheckTarget(target);
+  }
+  if (number != 0) {
+    error = number == kNotRegular ? PrintableName(path) + ": not a regular file" : Reason(path, number);
+    return false;
+  }
+  return true;
+}
+
+// A descriptor that writes into `target` as it is: a copy of the one its
+// name leads to (after what the program wrote to standard output so far),
+// or the FIFO or device opened as the shell's `>` opens it, which waits for
+// a FIFO's reader.
+int OpenDirect(const OutputTarget& target) {
+  if (target.descriptor >= 0) {
+    if (target.descriptor == STDOUT_FILENO) {
+      std::fflush(stdout);
+    }
+    return fcntl(target.descriptor, F_DUPFD_CLOEXEC, 0);
+  }
+  return open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() { Abandon(); }
 
 bool OutputFile::Begin(const std::string& path, std::string& error) {
   path_ = path;
-  int number = FindTarget(path, target_, folder_);
-  if (number == 0) {
-    number = CheckTarget(target_);
-  }
-  if (number != 0) {
-    error = number == kNotRegular ? PrintableName(path) + ": not a regular file" : Reason(path, number);
+  OutputTarget target;
+  if (!FoundTarget(path, target, error)) {
     return false;
   }
-  RemoveLeftStandIns(folder_);
-  int descriptor = OpenUnnamed(folder_);
-  if (descriptor < 0 && NoUnnamedFiles(errno)) {
-    temporaryPath_ = StandInStart(folder_) + std::string(kRandomPart) + std::string(kStandInEnd);
-    descriptor = mkostemps(temporaryPath_.data(), static_cast<int>(kStandInEnd.size()), O_CLOEXEC);
-    if (descriptor >= 0) {
-      UseUsualPermissions(descriptor);
-    } else {
-      temporaryPath_.clear();
-    }
-  }
+  target_ = target.path;
+  folder_ = target.folder;
+  direct_ = target.Direct();
+  int descriptor = direct_ ? OpenDirect(target) : OpenReplacement();
   if (descriptor < 0) {
     error = Reason(path, errno);
     return false;
@@ -190,6 +207,23 @@ bool OutputFile::Begin(const std::string& path, std::string& error) {
     return false;
   }
   return true;
+}
+
+// The file that will replace the target: unnamed, or under a stand-in
+// name where there are no unnamed files. -1 with errno.
+int OutputFile::OpenReplacement() {
+  RemoveLeftStandIns(folder_);
+  int descriptor = OpenUnnamed(folder_);
+  if (descriptor < 0 && NoUnnamedFiles(errno)) {
+    temporaryPath_ = StandInStart(folder_) + std::string(kRandomPart) + std::string(kStandInEnd);
+    descriptor = mkostemps(temporaryPath_.data(), static_cast<int>(kStandInEnd.size()), O_CLOEXEC);
+    if (descriptor >= 0) {
+      UseUsualPermissions(descriptor);
+    } else {
+      temporaryPath_.clear();
+    }
+  }
+  return descriptor;
 }
 
 // Gives the finished file its name: an unnamed file is linked in, straight
@@ -227,18 +261,18 @@ bool OutputFile::Commit(std::string& error) {
   int failure = 0;
   if (std::fflush(stream_) != 0 || std::ferror(stream_) != 0) {
     failure = errno != 0 ? errno : EIO;
-  } else {
+  } else if (!direct_) {
     KeepAttributes(fileno(stream_), target_);
     if (fsync(fileno(stream_)) != 0 && errno != EINVAL) {
       failure = errno;
     }
   }
-  bool named = failure == 0 && Name(failure);
+  bool named = failure == 0 && (direct_ || Name(failure));
   if (std::fclose(stream_) != 0 && failure == 0) {
     failure = errno;
   }
   stream_ = nullptr;
-  if (named && failure == 0) {
+  if (named && failure == 0 && !direct_) {
     failure = SyncFolder(folder_);
   }
   if (failure != 0) {
@@ -263,6 +297,13 @@ void OutputFile::Abandon() {
 }
 
 bool CheckWritable(const std::string& path, std::string& error) {
+  OutputTarget target;
+  if (!FoundTarget(path, target, error)) {
+    return false;
+  }
+  if (target.Direct()) {
+    return true;  // not opened yet: a FIFO's reader would see its end
+  }
   OutputFile probe;
   return probe.Begin(path, error);
 }

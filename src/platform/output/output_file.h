@@ -15,6 +15,11 @@
 // that writes into that folder removes the stand-ins whose process is gone
 // (names exactly so, regular files of this user), and nothing else.
 //
+// Standard output and any other name of an open descriptor (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N), a FIFO and a character device are written
+// into as they are, never replaced: a redirect's file keeps what came
+// before, at its offset, and a pipe gets the bytes.
+//
 // A symbolic link is written through: the file it leads to is replaced,
 // the link stays. A replaced file keeps its mode and, where the program
 // may set it, its owner; it is a new file (a new inode), so a hard link
@@ -26,8 +31,9 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Opens the unnamed file; false with `error` ("PATH: reason") when the
-  // target cannot be written: no such folder, not a regular file, or a
+  // Opens the unnamed file (or the target itself, where it is written into
+  // as it is); false with `error` ("PATH: reason") when the target cannot
+  // be written: no such folder, neither a regular file nor a stream, or a
   // file that the user could not open for writing.
   bool Begin(const std::string& path, std::string& error);
   FILE* stream() const { return stream_; }
@@ -37,12 +43,14 @@ class OutputFile {
   void Abandon();
 
  private:
+  int OpenReplacement();
   bool Name(int& failure);
 
   std::string path_;    // as given, for messages
   std::string target_;  // the file it leads to, links followed
   std::string folder_;
   std::string temporaryPath_;  // the named stand-in; empty for an unnamed file
+  bool direct_ = false;        // written into as it is (a descriptor, a FIFO, a device)
   FILE* stream_ = nullptr;
 };
 
