@@ -211,6 +211,18 @@ TEST(CommandLine, SignalsEndTheRunLikeEscThenKillTheProgram) {
   }
 }
 
+// The pace holds from the first frame: 3 frames at 1 a second span two
+// whole seconds, which the run's own figure shows as 1 (were frames 1 and
+// 2 back to back, one second, and 3). A loaded machine only makes the run
+// longer and the figure smaller.
+TEST(CommandLine, ThePaceHoldsFromTheFirstFrame) {
+  Outcome outcome = RunProgram({"--display", "headless", "--fps", "1", "--frames", "3"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  std::smatch figure;
+  ASSERT_TRUE(std::regex_match(outcome.out, figure, std::regex("FPS: ([0-9]+)\n"))) << outcome.out;
+  EXPECT_LE(std::stoi(figure[1]), 1) << "the first frames ran faster than the pace";
+}
+
 // A paced run stopped for a while (Ctrl-Z, a sleeping laptop) goes on at
 // its pace when continued, without a burst of frames to make up for the
 // time it lost: its 60 frames at 50 a second take 1.2 s of running, however
