@@ -79,6 +79,14 @@ void KeepGraphicsDriversLoaded() {
 #endif
 }
 
+// A loss once the window is open, told from where it met the window's
+// thread, which stays there.
+void TellLoss(void* link) {
+  auto& shared = *static_cast<WindowLink*>(link);
+  shared.lostReason = kXConnectionLostReason;
+  shared.asks.fetch_or(WindowLink::kLost, std::memory_order_release);
+}
+
 }  // namespace
 
 bool SdlWindow::Fail(std::string& why, const char* what) {
@@ -126,7 +134,7 @@ bool SdlWindow::Open(std::string& why) {
   SDL_GetGlobalMouseState(&pointerStartX_, &pointerStartY_);
   Draw();
   EndWindowOpeningGuard();
-  XConnectionOpened(window_);
+  XConnectionOpened(window_, TellLoss, &link_);
   return true;
 }
 
