@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 
 #include "platform/output/progress.h"
 #include "support/recording_check.h"
 #include "support/child_process.h"
 #include "support/files.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -128,4 +130,46 @@ TEST(ProgressBar, ShownOnATerminalForARecordingWithAnEnd) {
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), '\r') << "the line is cleared at the end";
   EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"run.gif"});
+}
+
+// A terminal that stopped taking output (Ctrl-S) holds neither the bar nor
+// the run: the recording goes on to its end, its frames all made, and the
+// line the bar leaves is given up after a bounded time.
+TEST(ProgressBar, AStoppedTerminalHoldsNeitherTheBarNorTheRun) {
+  std::string folder = TemporaryFolder();
+  std::string gif = folder + "/run.gif";
+  int terminal = -1;
+  int side = -1;
+  ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    int nothing = open("/dev/null", O_RDWR);
+    dup2(nothing, 0);
+    dup2(nothing, 1);
+    dup2(side, 2);
+    execl(PARTICLES_BINARY, PARTICLES_BINARY, "--display", "headless", "--seed", "5", "--fps", "100",
+          "--frames", "300", "--record", gif.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(side);
+  fcntl(terminal, F_SETFL, O_NONBLOCK);
+  std::string shown;
+  ASSERT_TRUE(WaitUntil([&] {
+    char buffer[4096];
+    ssize_t count = read(terminal, buffer, sizeof buffer);
+    shown.append(buffer, static_cast<size_t>(std::max<ssize_t>(count, 0)));
+    return shown.find("/300 frames") != std::string::npos;
+  })) << "no bar shown: " << shown;
+  ASSERT_EQ(write(terminal, "\x13", 1), 1);  // Ctrl-S: the terminal takes no more
+  int status = 0;
+  bool ended = WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; });
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_EQ(write(terminal, "\x11", 1), 1);  // Ctrl-Q, for whatever still waits
+  close(terminal);
+  ASSERT_TRUE(ended) << "the run stalled on the stopped terminal";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ExpectRecordingMatches(gif, 5, 300, 2, {}), 150) << "the recording is not whole";
 }

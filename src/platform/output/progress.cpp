@@ -1,8 +1,12 @@
 #include "platform/output/progress.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 
@@ -10,16 +14,27 @@ namespace {
 
 constexpr int kBarWidth = 30;
 
-// The whole text goes out or the bar is given up: a terminal that takes
-// part of a line is not worth waiting for.
-bool WriteAll(int descriptor, const char* text, size_t length) {
-  return write(descriptor, text, length) == static_cast<ssize_t>(length);
+// Its own open file description of the terminal behind `descriptor`,
+// non-blocking, so that the shell's (shared) one stays as it is; -1 where
+// it has no name to open it by.
+int OpenNonBlocking(int descriptor) {
+  const char* name = isatty(descriptor) == 1 ? ttyname(descriptor) : nullptr;
+  return name != nullptr ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+}
+
+long long NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 }  // namespace
 
 void ProgressBar::Start(int64_t total, int descriptor, uint64_t (*now)()) {
-  descriptor_ = total > 0 ? descriptor : -1;
+  End();
+  int own = total > 0 ? OpenNonBlocking(descriptor) : -1;
+  ownDescriptor_ = own >= 0;
+  descriptor_ = total > 0 ? (ownDescriptor_ ? own : descriptor) : -1;
   total_ = total;
   now_ = now;
   start_ = now_();
@@ -38,6 +53,25 @@ void ProgressBar::Update(int64_t done) {
   }
 }
 
+// What the terminal takes now, without waiting: the bytes written (0 when
+// it takes nothing now), or -1 when it is gone.
+ssize_t ProgressBar::WriteNow(const char* text, size_t length) {
+  int flags = ownDescriptor_ ? O_NONBLOCK : fcntl(descriptor_, F_GETFL);
+  bool setBack = flags >= 0 && (flags & O_NONBLOCK) == 0;
+  if (setBack) {
+    fcntl(descriptor_, F_SETFL, flags | O_NONBLOCK);
+  }
+  ssize_t written = 0;
+  do {
+    written = write(descriptor_, text, length);
+  } while (written < 0 && errno == EINTR);
+  int number = errno;
+  if (setBack) {
+    fcntl(descriptor_, F_SETFL, flags);
+  }
+  return written < 0 && (number == EAGAIN || number == EWOULDBLOCK) ? 0 : written;
+}
+
 void ProgressBar::End() {
   if (descriptor_ >= 0 && drawnLength_ > 0) {
     char blank[128];
@@ -45,8 +79,26 @@ void ProgressBar::End() {
     blank[0] = '\r';
     std::memset(blank + 1, ' ', length);
     blank[length + 1] = '\r';
-    WriteAll(descriptor_, blank, length + 2);
+    // After the run: the one write that may wait, and not for long.
+    const char* left = blank;
+    size_t count = static_cast<size_t>(length) + 2;
+    for (long long deadline = NowMs() + kEndMs; count > 0 && NowMs() < deadline;) {
+      ssize_t written = WriteNow(left, count);
+      if (written < 0) {
+        break;
+      }
+      left += written;
+      count -= static_cast<size_t>(written);
+      pollfd out{descriptor_, POLLOUT, 0};
+      if (count > 0) {
+        poll(&out, 1, static_cast<int>(std::max(1LL, deadline - NowMs())));
+      }
+    }
   }
+  if (ownDescriptor_) {
+    close(descriptor_);
+  }
+  ownDescriptor_ = false;
   descriptor_ = -1;
   drawnLength_ = 0;
 }
@@ -66,9 +118,11 @@ void ProgressBar::Draw(int64_t done, uint64_t at) {
                              static_cast<unsigned long long>(seconds / 60),
                              static_cast<unsigned long long>(seconds % 60));
   length = std::min<int>(length, sizeof line - 1);
-  if (!WriteAll(descriptor_, line, length)) {
-    descriptor_ = -1;
+  ssize_t written = WriteNow(line, static_cast<size_t>(length));
+  if (written < 0) {
+    End();  // the terminal is gone
     return;
   }
-  drawnLength_ = length - 1;
+  // A line the terminal took only part of is started again next time.
+  drawnLength_ = std::max(drawnLength_, static_cast<int>(written) - 1);
 }

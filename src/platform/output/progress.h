@@ -1,4 +1,7 @@
 #pragma once
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdint>
 
 // A one-line progress bar for a long run with a known end: frames done,
@@ -6,11 +9,20 @@
 //
 // It keeps quiet for the first kQuietNanoseconds, so that a short run
 // shows nothing, and then redraws at most every kRedrawNanoseconds: the
-// frame loop calls Update every frame, and a terminal is slow.
+// frame loop calls Update every frame, and a terminal is slow. Its writes
+// never wait: a terminal that takes nothing now (stopped by Ctrl-S) misses
+// a redraw, and the next one starts the line again. Only the clearing at
+// the end waits, for at most kEndMs.
 class ProgressBar {
  public:
   static constexpr uint64_t kQuietNanoseconds = 500'000'000;
   static constexpr uint64_t kRedrawNanoseconds = 250'000'000;
+  static constexpr int kEndMs = 1000;
+
+  ProgressBar() = default;
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+  ~ProgressBar() { End(); }
 
   // Starts a bar of `total` frames on `descriptor`, timed by `now`.
   void Start(int64_t total, int descriptor, uint64_t (*now)());
@@ -20,8 +32,13 @@ class ProgressBar {
 
  private:
   void Draw(int64_t done, uint64_t at);
+  ssize_t WriteNow(const char* text, size_t length);
 
   int descriptor_ = -1;  // -1: not started
+  // The terminal opened anew, non-blocking on its own open file
+  // description; else the descriptor given is made non-blocking for each
+  // write and set back.
+  bool ownDescriptor_ = false;
   int64_t total_ = 0;
   uint64_t (*now_)() = nullptr;
   uint64_t start_ = 0;
