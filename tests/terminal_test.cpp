@@ -256,7 +256,7 @@ TEST(TerminalDisplay, AnyStartingSizeStartsInBoundedMemory) {
     Outcome ending = EndWithEsc(child);
     ASSERT_FALSE(ending.timedOut);
     EXPECT_TRUE(ending.status == 0) << child.Errors();
-    EXPECT_LT(ending.maxRssKiB - baseline.maxRssKiB, 16384) << "memory grew with the size";
+    EXPECT_LT(ending.maxRssKiB - baseline.maxRssKiB, 65536) << "memory grew with the size";
   }
 }
 

@@ -219,12 +219,13 @@ class TerminalDisplay final : public DisplayDevice {
 
   // A new size, or the terminal taken again: clear it and draw it all.
   // Nothing is written here: the clear goes out first with the next paint.
+  // Only once the writer is idle.
   void Relayout(int rows, int cols) {
     rows_ = rows;
     cols_ = cols;
     NoteCellSize(WindowSize(), TerminalAbilities{});
     TerminalSize size{rows, cols, cellWidth_, cellHeight_};
-    bool cut = out_.Busy();
+    bool cut = out_.CutShort();
     out_.Discard();
     leadIn_ = takeDue_ ? TakeBytes() : "";
     if (active_ != nullptr && active_ != cells_.get()) {
@@ -253,6 +254,13 @@ class TerminalDisplay final : public DisplayDevice {
     int rows = 0, cols = 0;
     CellsOf(WindowSize(), rows, cols);
     if (layoutDue_ || rows != rows_ || cols != cols_) {
+      if (out_.Busy()) {
+        // The old picture's rest is given up, not waited for: the new
+        // layout comes with a redraw once the writer has let go.
+        out_.Drop();
+        layoutDue_ = true;
+        return out_.Send();
+      }
       Relayout(rows, cols);
     } else if (out_.Busy()) {
       return out_.Send();  // the last redraw is still being written
@@ -321,6 +329,45 @@ class TerminalDisplay final : public DisplayDevice {
   bool dead_ = false;
 };
 
+// curses keeps three copies of every cell it is told the terminal has, yet
+// draws none; the program reads the size from the kernel for itself. A
+// terminal claiming thousands of rows and columns would cost gigabytes (and
+// past the 32767 curses can count, fail): curses is told a bounded size
+// instead, through LINES and COLUMNS, which it takes over the kernel's and
+// which are set back once it has started.
+constexpr int kLargestCursesRows = 512;
+constexpr int kLargestCursesCols = 512;
+
+SCREEN* NewTermOfBoundedSize(FILE* cursesOutput) {
+  winsize size = WindowSize();
+  if (size.ws_row <= kLargestCursesRows && size.ws_col <= kLargestCursesCols) {
+    return newterm(nullptr, cursesOutput, stdin);
+  }
+  struct Told {
+    const char* name;
+    int value;
+    bool was;
+    std::string before;
+  };
+  Told told[] = {{"LINES", std::min<int>(size.ws_row, kLargestCursesRows), false, {}},
+                 {"COLUMNS", std::min<int>(size.ws_col, kLargestCursesCols), false, {}}};
+  for (Told& one : told) {
+    const char* before = std::getenv(one.name);
+    one.was = before != nullptr;
+    one.before = before != nullptr ? before : "";
+    setenv(one.name, std::to_string(one.value).c_str(), 1);
+  }
+  SCREEN* terminal = newterm(nullptr, cursesOutput, stdin);
+  for (const Told& one : told) {
+    if (one.was) {
+      setenv(one.name, one.before.c_str(), 1);
+    } else {
+      unsetenv(one.name);
+    }
+  }
+  return terminal;
+}
+
 }  // namespace
 
 std::unique_ptr<DisplayDevice> OpenTerminalDisplay(const DisplaySettings& settings, std::string& why) {
@@ -336,17 +383,8 @@ std::unique_ptr<DisplayDevice> OpenTerminalDisplay(const DisplaySettings& settin
   CatchSignals();
   int cursesDescriptor = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
   FILE* cursesOutput = cursesDescriptor >= 0 ? fdopen(cursesDescriptor, "w") : nullptr;
-  // curses keeps three copies of every cell it is told the terminal has
-  // (gigabytes for a terminal claiming thousands of rows, and a failure
-  // past the 32767 it can count) yet draws none: where the kernel keeps
-  // the size, which the program reads for itself, curses is told only the
-  // terminal entry's.
-  winsize size = WindowSize();
-  if (size.ws_row > 0 && size.ws_col > 0) {
-    use_env(FALSE);
-  }
   // newterm, unlike initscr, returns on failure instead of exiting.
-  SCREEN* terminal = cursesOutput != nullptr ? newterm(nullptr, cursesOutput, stdin) : nullptr;
+  SCREEN* terminal = cursesOutput != nullptr ? NewTermOfBoundedSize(cursesOutput) : nullptr;
   if (terminal == nullptr) {
     if (cursesOutput != nullptr) {
       std::fclose(cursesOutput);
