@@ -1,4 +1,4 @@
-#include "platform/window/window_link.h"
+#include "platform/window_host/window_link.h"
 
 #include <cstring>
 
@@ -19,6 +19,11 @@ bool MoveKeys(WindowLink& link, KeyBuffer& keys) {
 }
 
 }  // namespace
+
+void TellWindowLost(WindowLink& link, const char* reason) {
+  link.lostReason = reason;
+  link.asks.fetch_or(WindowLink::kLost, std::memory_order_release);
+}
 
 void AnswerWindowAsks(WindowLink& link, uint32_t asks, const Screen& screen, KeyBuffer& keys,
                       DeviceEvents& events, bool& keysHeld) {

@@ -6,7 +6,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "platform/window/key_ring.h"
+#include "platform/window_host/key_ring.h"
 
 // What the frame loop and the window's thread share. The window's thread
 // does everything that may take time (talking to the X server, drawing);
@@ -35,6 +35,10 @@ struct WindowLink {
   // while pictureReady is; never by both.
   alignas(64) uint8_t picture[kScreenHeight][kScreenWidth] = {};
 };
+
+// The window is gone, and why: the frame loop ends the run on it. Any
+// thread.
+void TellWindowLost(WindowLink& link, const char* reason);
 
 // The frame loop's side of the link, in a frame whose load of `asks` found
 // something to do (or keys still held): keys into the buffer, the screen
