@@ -33,6 +33,7 @@ set(DEVICE_SOURCES
   ${WINDOWS_DIR}/windows_open_file.cpp
   ${WINDOWS_DIR}/windows_output_file.cpp
   ${WINDOWS_DIR}/windows_output_target.cpp
+  ${WINDOWS_DIR}/windows_progress_output.cpp
   ${WINDOWS_DIR}/windows_terminal_absent.cpp
 )
 # The window: the window host (src/platform/window_host/) with a native

@@ -1,12 +1,6 @@
 #include "platform/output/progress.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
 
@@ -14,27 +8,13 @@ namespace {
 
 constexpr int kBarWidth = 30;
 
-// Its own open file description of the terminal behind `descriptor`,
-// non-blocking, so that the shell's (shared) one stays as it is; -1 where
-// it has no name to open it by.
-int OpenNonBlocking(int descriptor) {
-  const char* name = isatty(descriptor) == 1 ? ttyname(descriptor) : nullptr;
-  return name != nullptr ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
-}
-
-long long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 }  // namespace
 
 void ProgressBar::Start(int64_t total, int descriptor, uint64_t (*now)()) {
   End();
-  int own = total > 0 ? OpenNonBlocking(descriptor) : -1;
-  ownDescriptor_ = own >= 0;
-  descriptor_ = total > 0 ? (ownDescriptor_ ? own : descriptor) : -1;
+  if (total > 0) {
+    out_.Open(descriptor);
+  }
   total_ = total;
   now_ = now;
   start_ = now_();
@@ -43,7 +23,7 @@ void ProgressBar::Start(int64_t total, int descriptor, uint64_t (*now)()) {
 }
 
 void ProgressBar::Update(int64_t done) {
-  if (descriptor_ < 0) {
+  if (!out_.IsOpen()) {
     return;
   }
   uint64_t at = now_();
@@ -53,53 +33,17 @@ void ProgressBar::Update(int64_t done) {
   }
 }
 
-// What the terminal takes now, without waiting: the bytes written (0 when
-// it takes nothing now), or -1 when it is gone.
-ssize_t ProgressBar::WriteNow(const char* text, size_t length) {
-  int flags = ownDescriptor_ ? O_NONBLOCK : fcntl(descriptor_, F_GETFL);
-  bool setBack = flags >= 0 && (flags & O_NONBLOCK) == 0;
-  if (setBack) {
-    fcntl(descriptor_, F_SETFL, flags | O_NONBLOCK);
-  }
-  ssize_t written = 0;
-  do {
-    written = write(descriptor_, text, length);
-  } while (written < 0 && errno == EINTR);
-  int number = errno;
-  if (setBack) {
-    fcntl(descriptor_, F_SETFL, flags);
-  }
-  return written < 0 && (number == EAGAIN || number == EWOULDBLOCK) ? 0 : written;
-}
-
 void ProgressBar::End() {
-  if (descriptor_ >= 0 && drawnLength_ > 0) {
+  if (out_.IsOpen() && drawnLength_ > 0) {
     char blank[128];
     int length = std::min<int>(drawnLength_, sizeof blank - 2);
     blank[0] = '\r';
     std::memset(blank + 1, ' ', length);
     blank[length + 1] = '\r';
     // After the run: the one write that may wait, and not for long.
-    const char* left = blank;
-    size_t count = static_cast<size_t>(length) + 2;
-    for (long long deadline = NowMs() + kEndMs; count > 0 && NowMs() < deadline;) {
-      ssize_t written = WriteNow(left, count);
-      if (written < 0) {
-        break;
-      }
-      left += written;
-      count -= static_cast<size_t>(written);
-      pollfd out{descriptor_, POLLOUT, 0};
-      if (count > 0) {
-        poll(&out, 1, static_cast<int>(std::max(1LL, deadline - NowMs())));
-      }
-    }
+    out_.WriteWithin(blank, static_cast<size_t>(length) + 2, kEndMs);
   }
-  if (ownDescriptor_) {
-    close(descriptor_);
-  }
-  ownDescriptor_ = false;
-  descriptor_ = -1;
+  out_.Close();
   drawnLength_ = 0;
 }
 
@@ -118,7 +62,7 @@ void ProgressBar::Draw(int64_t done, uint64_t at) {
                              static_cast<unsigned long long>(seconds / 60),
                              static_cast<unsigned long long>(seconds % 60));
   length = std::min<int>(length, sizeof line - 1);
-  ssize_t written = WriteNow(line, static_cast<size_t>(length));
+  ssize_t written = out_.WriteNow(line, static_cast<size_t>(length));
   if (written < 0) {
     End();  // the terminal is gone
     return;

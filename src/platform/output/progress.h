@@ -1,8 +1,7 @@
 #pragma once
-#include <sys/types.h>
-
-#include <cstddef>
 #include <cstdint>
+
+#include "platform/output/progress_output.h"
 
 // A one-line progress bar for a long run with a known end: frames done,
 // of how many, and the time taken so far, redrawn in place with \r.
@@ -32,13 +31,8 @@ class ProgressBar {
 
  private:
   void Draw(int64_t done, uint64_t at);
-  ssize_t WriteNow(const char* text, size_t length);
 
-  int descriptor_ = -1;  // -1: not started
-  // The terminal opened anew, non-blocking on its own open file
-  // description; else the descriptor given is made non-blocking for each
-  // write and set back.
-  bool ownDescriptor_ = false;
+  ProgressOutput out_;  // not open: not started
   int64_t total_ = 0;
   uint64_t (*now_)() = nullptr;
   uint64_t start_ = 0;
