@@ -7,6 +7,7 @@
 
 #include "platform/output/png_file.h"
 #include "platform/window_host/window_picture.h"
+#include "support/engine_fixture.h"
 #include "support/screen_match.h"
 #include "support/window_fixture.h"
 
@@ -166,6 +167,50 @@ TEST_F(WindowTest, WithoutSharedMemoryTheGivenWindowShowsTheSameFrames) {
   Outcome outcome = program->Wait(kEndLimit);
   EXPECT_EQ(outcome.status, 143);
   EXPECT_EQ(outcome.err, "");
+}
+
+// A window that stays after the run (one handed over, the root window) is
+// left showing exactly the screen the run ended on, never the frame
+// before: a slow pace, where the window's thread would still be waiting
+// for its next refresh, and a key's erase pass in the last frame, which
+// comes after the frame's picture was handed over.
+TEST_F(WindowTest, AWindowThatStaysIsLeftShowingTheLastFrame) {
+  struct Case {
+    const char* name;
+    bool root;
+    std::vector<std::string> args;
+    uint32_t seed;
+    int64_t frames;
+    std::vector<ScriptedKey> keys;
+  };
+  // The root first: the windows made later lie over it.
+  const Case cases[] = {
+      {"root, 4 a second", true, {"--fps", "4", "--seed", "5", "--frames", "8"}, 5, 8, {}},
+      {"given, 4 a second", false, {"--fps", "4", "--seed", "5", "--frames", "8"}, 5, 8, {}},
+      {"given, 1 a second", false, {"--fps", "1", "--seed", "5", "--frames", "3"}, 5, 3, {}},
+      {"given, erased last", false, {"--fps", "4", "--seed", "5", "--frames", "8", "--keys", "8:s"}, 5, 8,
+       {{8, 's'}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XWindow window = c.root ? x_->Root() : x_->MakeWindow(800, 600);
+    std::vector<std::string> args = c.root ? std::vector<std::string>{"--root"}
+                                           : std::vector<std::string>{"--window-id", Hex(window)};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome outcome = RunOnDisplay(server_.Name(), args)->Wait(kEndLimit);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    Engine e(c.seed);
+    e.s.platform.screen.trace = nullptr;
+    e.s.run.script = c.keys;
+    e.s.run.frameLimit = c.frames;
+    while (StepFrame(e.s) == StopReason::None) {
+    }
+    Shown shown = ReadScreen(x_->Capture(window));
+    EXPECT_TRUE(shown.marginsBlack);
+    EXPECT_TRUE(SameScreen(shown, e.s.platform.screen))
+        << "the window shows frame " << MatchingFrame(shown, c.seed, static_cast<int32_t>(c.frames))
+        << " (0: none of the run's)";
+  }
 }
 
 TEST_F(WindowTest, NoSuchWindowIsOneLineAndStatusOne) {

@@ -75,6 +75,25 @@ bool WindowThread::Start(std::string& why) {
   return true;
 }
 
+void WindowThread::HandOverLast(const Screen& screen) {
+  if (!thread_.joinable()) {
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + kClosingLimit;
+  // The loop owns the picture once the thread asks for one.
+  while ((link_->asks.load(std::memory_order_acquire) & WindowLink::kWantPicture) == 0) {
+    bool gone = (link_->asks.load(std::memory_order_acquire) & WindowLink::kLost) != 0 ||
+                link_->status.load(std::memory_order_acquire) != Status::kOpen ||
+                backend_->ConnectionLost();
+    if (gone || Clock::now() >= deadline) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  GiveWindowPicture(*link_, screen);
+}
+
 WindowThread::~WindowThread() {
   if (!thread_.joinable()) {
     return;
