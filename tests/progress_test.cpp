@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "platform/output/progress.h"
 #include "support/recording_check.h"
@@ -31,6 +32,34 @@ std::string Drain(int descriptor) {
 }
 
 constexpr uint64_t kMs = 1'000'000;
+
+// A headless run with `args`, its stderr on a terminal of its own whose
+// other side goes to `terminal`; stdin and stdout lead nowhere. The
+// child's process id, or -1.
+pid_t RecordOnTerminal(const std::vector<std::string>& args, int& terminal) {
+  int side = -1;
+  if (openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0) {
+    return -1;
+  }
+  std::vector<std::string> words = {PARTICLES_BINARY, "--display", "headless"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    int nothing = open("/dev/null", O_RDWR);
+    dup2(nothing, 0);
+    dup2(nothing, 1);
+    dup2(side, 2);
+    execv(PARTICLES_BINARY, argv.data());
+    _exit(127);
+  }
+  close(side);
+  return child;
+}
 
 }  // namespace
 
@@ -102,20 +131,9 @@ TEST(ProgressBar, DrawsCountsPastThirtyTwoBits) {
 TEST(ProgressBar, ShownOnATerminalForARecordingWithAnEnd) {
   std::string folder = TemporaryFolder();
   int terminal = -1;
-  int side = -1;
-  ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
-  pid_t child = fork();
-  if (child == 0) {
-    int nothing = open("/dev/null", O_RDWR);
-    dup2(nothing, 0);
-    dup2(nothing, 1);
-    dup2(side, 2);
-    std::string gif = folder + "/run.gif";
-    execl(PARTICLES_BINARY, PARTICLES_BINARY, "--display", "headless", "--fps", "100", "--frames",
-          "120", "--record", gif.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(side);
+  pid_t child = RecordOnTerminal({"--fps", "100", "--frames", "120", "--record", folder + "/run.gif"},
+                                 terminal);
+  ASSERT_GT(child, 0);
   std::string shown;
   char buffer[4096];
   ssize_t count;
@@ -139,19 +157,9 @@ TEST(ProgressBar, AStoppedTerminalHoldsNeitherTheBarNorTheRun) {
   std::string folder = TemporaryFolder();
   std::string gif = folder + "/run.gif";
   int terminal = -1;
-  int side = -1;
-  ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
-  pid_t child = fork();
-  if (child == 0) {
-    int nothing = open("/dev/null", O_RDWR);
-    dup2(nothing, 0);
-    dup2(nothing, 1);
-    dup2(side, 2);
-    execl(PARTICLES_BINARY, PARTICLES_BINARY, "--display", "headless", "--seed", "5", "--fps", "100",
-          "--frames", "300", "--record", gif.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(side);
+  pid_t child =
+      RecordOnTerminal({"--seed", "5", "--fps", "100", "--frames", "300", "--record", gif}, terminal);
+  ASSERT_GT(child, 0);
   fcntl(terminal, F_SETFL, O_NONBLOCK);
   std::string shown;
   ASSERT_TRUE(WaitUntil([&] {
