@@ -260,6 +260,24 @@ TEST(TerminalDisplay, AnyStartingSizeStartsInBoundedMemory) {
   }
 }
 
+// An output onto the terminal the animation is drawn on would vanish with
+// the picture: refused once the terminal is known to be the display, the
+// terminal given back.
+TEST(TerminalDisplay, AnOutputOntoTheTerminalDrawnOnIsRefused) {
+  for (const char* target : {"/dev/stdout", "/dev/tty"}) {
+    SCOPED_TRACE(target);
+    PtyChild child({.args = PacedRun({"--frames", "10", "--save-run", target})});
+    Outcome ending = child.Wait(kEndMs);
+    ASSERT_FALSE(ending.timedOut);
+    EXPECT_EQ(ending.status, 3);
+    EXPECT_NE(child.Errors().find(std::string(target) + ": it is the terminal the animation is drawn on"),
+              std::string::npos)
+        << child.Errors();
+    EXPECT_EQ(child.Output().find("--seed 1 --frames"), std::string::npos) << "the saved run was drawn";
+    EXPECT_TRUE(ModesRestored(child.Modes()));
+  }
+}
+
 // Closed with a shell that passes the hang-up on, the program ends as
 // SIGHUP asks; alone, it finds the terminal gone by itself.
 TEST(TerminalDisplay, ClosingTheTerminalEndsTheRunAtOnce) {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -306,4 +307,16 @@ bool CheckWritable(const std::string& path, std::string& error) {
   }
   OutputFile probe;
   return probe.Begin(path, error);
+}
+
+bool WritesOntoTerminalOf(const std::string& path, int descriptor) {
+  OutputTarget target;
+  struct stat terminal {}, written {};
+  if (isatty(descriptor) != 1 || fstat(descriptor, &terminal) != 0 || FindTarget(path, target) != 0) {
+    return false;
+  }
+  int found = target.descriptor >= 0 ? fstat(target.descriptor, &written) : stat(target.path.c_str(), &written);
+  // /dev/tty is whichever terminal controls the process: the one drawn on.
+  bool controlling = major(written.st_rdev) == 5 && minor(written.st_rdev) == 0;
+  return found == 0 && S_ISCHR(written.st_mode) && (written.st_rdev == terminal.st_rdev || controlling);
 }

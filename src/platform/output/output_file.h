@@ -58,6 +58,11 @@ class OutputFile {
 // is reported before any work is done. Leaves nothing behind.
 bool CheckWritable(const std::string& path, std::string& error);
 
+// Whether writing `path` would write onto the terminal that `descriptor`
+// leads to (/dev/stdout, or its /dev/pts name, while the animation is
+// drawn there): what went onto it would vanish with the picture.
+bool WritesOntoTerminalOf(const std::string& path, int descriptor);
+
 // The one name of the file that writing `path` would replace: links
 // followed, the folder made absolute and free of "." and "..". Two outputs
 // with the same such name would overwrite each other.

@@ -241,3 +241,6 @@ bool CheckWritable(const std::string& path, std::string& error) {
   OutputFile probe;
   return probe.Begin(path, error);
 }
+
+// The Windows build draws on no terminal.
+bool WritesOntoTerminalOf(const std::string&, int) { return false; }
