@@ -29,6 +29,7 @@
 
 #include "platform/display.h"
 #include "platform/terminal/abilities.h"
+#include "platform/terminal/curses_start.h"
 #include "platform/terminal/terminal_facts.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_writer.h"
@@ -329,45 +330,6 @@ class TerminalDisplay final : public DisplayDevice {
   bool dead_ = false;
 };
 
-// curses keeps three copies of every cell it is told the terminal has, yet
-// draws none; the program reads the size from the kernel for itself. A
-// terminal claiming thousands of rows and columns would cost gigabytes (and
-// past the 32767 curses can count, fail): curses is told a bounded size
-// instead, through LINES and COLUMNS, which it takes over the kernel's and
-// which are set back once it has started.
-constexpr int kLargestCursesRows = 512;
-constexpr int kLargestCursesCols = 512;
-
-SCREEN* NewTermOfBoundedSize(FILE* cursesOutput) {
-  winsize size = WindowSize();
-  if (size.ws_row <= kLargestCursesRows && size.ws_col <= kLargestCursesCols) {
-    return newterm(nullptr, cursesOutput, stdin);
-  }
-  struct Told {
-    const char* name;
-    int value;
-    bool was;
-    std::string before;
-  };
-  Told told[] = {{"LINES", std::min<int>(size.ws_row, kLargestCursesRows), false, {}},
-                 {"COLUMNS", std::min<int>(size.ws_col, kLargestCursesCols), false, {}}};
-  for (Told& one : told) {
-    const char* before = std::getenv(one.name);
-    one.was = before != nullptr;
-    one.before = before != nullptr ? before : "";
-    setenv(one.name, std::to_string(one.value).c_str(), 1);
-  }
-  SCREEN* terminal = newterm(nullptr, cursesOutput, stdin);
-  for (const Told& one : told) {
-    if (one.was) {
-      setenv(one.name, one.before.c_str(), 1);
-    } else {
-      unsetenv(one.name);
-    }
-  }
-  return terminal;
-}
-
 }  // namespace
 
 std::unique_ptr<DisplayDevice> OpenTerminalDisplay(const DisplaySettings& settings, std::string& why) {
@@ -384,7 +346,7 @@ std::unique_ptr<DisplayDevice> OpenTerminalDisplay(const DisplaySettings& settin
   int cursesDescriptor = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
   FILE* cursesOutput = cursesDescriptor >= 0 ? fdopen(cursesDescriptor, "w") : nullptr;
   // newterm, unlike initscr, returns on failure instead of exiting.
-  SCREEN* terminal = cursesOutput != nullptr ? NewTermOfBoundedSize(cursesOutput) : nullptr;
+  SCREEN* terminal = cursesOutput != nullptr ? StartCurses(cursesOutput) : nullptr;
   if (terminal == nullptr) {
     if (cursesOutput != nullptr) {
       std::fclose(cursesOutput);
