@@ -6,6 +6,7 @@ set(PARTICLES_WEB_DIST ${CMAKE_BINARY_DIR}/dist CACHE PATH "Where the finished p
 set(WEB_SOURCES
   src/entry/web_main.cpp
   src/platform/web/web_display.cpp
+  src/platform/web/web_picture.cpp
 )
 list(TRANSFORM ENGINE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 list(TRANSFORM WEB_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
@@ -62,11 +63,21 @@ foreach(size IN LISTS WEB_ICON_SIZES)
     VERBATIM)
   list(APPEND WEB_ICONS ${icon})
 endforeach()
+# The maskable icon: the same picture, 288 px in the middle of 512, so
+# that the circle a launcher may cut leaves all of it.
+set(icon ${CMAKE_BINARY_DIR}/icon-maskable-512.png)
+add_custom_command(OUTPUT ${icon}
+  COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh ${PARTICLES_NATIVE} 288 ${icon} 512
+  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh ${PARTICLES_NATIVE}
+  COMMENT "Drawing the page's maskable icon"
+  VERBATIM)
+list(APPEND WEB_ICONS ${icon})
 
 # Everything the page loads; the service worker keeps them all, under a
-# version made from their contents.
+# version made from their contents, and each text and module also goes
+# compressed (.br, .gz) beside itself.
 set(WEB_CACHED ${WEB_PAGE_NAMES} particles.js particles.wasm particles-gif.js particles-gif.wasm
-  icon-192.png icon-512.png)
+  icon-192.png icon-512.png icon-maskable-512.png)
 add_custom_target(web_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PARTICLES_WEB_DIST}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_PAGE_FILES} ${WEB_ICONS}
@@ -77,7 +88,9 @@ add_custom_target(web_page ALL
           ${PARTICLES_WEB_DIST}
   COMMAND ${PARTICLES_NODE} ${PROJECT_SOURCE_DIR}/web/make-worker.mjs ${PARTICLES_WEB_DIST}
           ${PROJECT_SOURCE_DIR}/web/worker.js ${WEB_CACHED}
+  COMMAND ${PARTICLES_NODE} ${PROJECT_SOURCE_DIR}/web/compress.mjs ${PARTICLES_WEB_DIST}
+          ${WEB_CACHED} sw.js
   DEPENDS particles_web particles_gif ${WEB_PAGE_FILES} ${WEB_ICONS} ${PROJECT_SOURCE_DIR}/web/worker.js
-          ${PROJECT_SOURCE_DIR}/web/make-worker.mjs
+          ${PROJECT_SOURCE_DIR}/web/make-worker.mjs ${PROJECT_SOURCE_DIR}/web/compress.mjs
   COMMENT "Assembling the page in ${PARTICLES_WEB_DIST}"
   VERBATIM)
