@@ -27,7 +27,9 @@ set_target_properties(particles_web PROPERTIES
 # The page creates the module itself (createParticles) and hands it the
 # canvas and the arguments taken from its address. Memory is fixed: the
 # canvas reads the picture straight out of it, and a grown memory would
-# leave that view behind.
+# leave that view behind. No file system: the page has no files, and
+# without it the module is a third the size (web_poll.js stands in for the
+# one call the console needs).
 target_link_options(particles_web PRIVATE
   $<IF:$<CONFIG:Debug>,-O0,-O3>
   -sENVIRONMENT=web
@@ -36,7 +38,12 @@ target_link_options(particles_web PRIVATE
   -sINITIAL_MEMORY=33554432
   -sALLOW_MEMORY_GROWTH=0
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+  -sFILESYSTEM=0
+  --js-library ${PROJECT_SOURCE_DIR}/src/platform/web/web_poll.js
 )
+
+set_property(TARGET particles_web APPEND PROPERTY LINK_DEPENDS
+  ${PROJECT_SOURCE_DIR}/src/platform/web/web_poll.js)
 
 include(${PROJECT_SOURCE_DIR}/cmake/web_gif.cmake)
 

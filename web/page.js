@@ -159,7 +159,8 @@ function pageKeys(event) {
 // Frame count, switches and rates, refreshed a few times a second.
 function watch() {
   const buttons = document.querySelectorAll('button[data-switch]');
-  let last = {time: performance.now(), frame: 0, shown: 0};
+  let last = {time: performance.now(), frame: program._particles_frame(),
+              shown: program._particles_browser_frames()};
   const refresh = () => {
     const now = performance.now();
     const frame = program._particles_frame();
