@@ -45,23 +45,27 @@ export function controlsOver(windowWidth, windowHeight, controlsHeight, ratio, f
 }
 
 // Sizes the canvas to the stage, the same with the end-of-run box shown or
-// not, so that the picture never moves when a run ends; the picture is
-// centred. The box goes beside the picture or below it where it fits
-// there, else over the picture's top right corner. `drawAt` gets the
-// canvas's size in device pixels.
-export function fitCanvas(stage, canvas, report, drawAt) {
+// not, so that the picture never moves when a run ends. The picture is
+// centred, but for a space taller than wide below the controls (a phone
+// held upright), where it sits under them, leaving the room below to the
+// box. The box goes beside the picture or below it where it fits there,
+// else over the picture's top right corner. `drawAt` gets the canvas's
+// size in device pixels.
+export function fitCanvas(stage, canvas, report, drawAt, controlsAbove) {
   const ratio = window.devicePixelRatio || 1;
   // Fractions of a pixel count: the controls need not end on a whole one.
   const space = stage.getBoundingClientRect();
   const size = shownSize(space.width, space.height, ratio);
+  const atTop = controlsAbove && space.height > space.width;
   canvas.style.width = `${size.width}px`;
   canvas.style.height = `${size.height}px`;
+  stage.dataset.align = atTop ? 'top' : 'centre';
   drawAt(size.canvas);
   let place = 'none';
   if (!report.hidden) {
     const box = report.getBoundingClientRect();
     const side = (space.width - size.width) / 2;
-    const foot = (space.height - size.height) / 2;
+    const foot = atTop ? space.height - size.height : (space.height - size.height) / 2;
     let left;
     let top;
     if (side >= box.width + 2 * kReportGap) {
@@ -76,7 +80,7 @@ export function fitCanvas(stage, canvas, report, drawAt) {
       // The picture's top right corner, where only snow falls.
       place = 'over';
       left = space.width - side - box.width - kReportGap;
-      top = foot + kReportGap;
+      top = (atTop ? 0 : foot) + kReportGap;
     }
     report.style.left = `${Math.max(0, left)}px`;
     report.style.top = `${Math.max(0, top)}px`;

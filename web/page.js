@@ -36,14 +36,22 @@ let extras = null;
 let controlsHeight = 0;
 const coarse = matchMedia('(pointer: coarse)');
 
+// Where the controls go; true when above the picture.
 function placeControls() {
-  if (!body.classList.contains('folded')) controlsHeight = controls.offsetHeight;
+  if (!body.classList.contains('folded')) {
+    // Measured as they would stand above the picture, so that where they
+    // go depends on the window alone, not on where they were.
+    body.classList.remove('over', 'foldable');
+    controlsHeight = controls.offsetHeight;
+  }
   const over = controlsOver(innerWidth, innerHeight, controlsHeight, devicePixelRatio || 1,
                             document.fullscreenElement !== null);
   body.classList.toggle('over', over);
   // Where they fold: over the picture, and on a phone.
   fold.hidden = !(over || coarse.matches);
+  body.classList.toggle('foldable', !fold.hidden);
   if (fold.hidden) setFolded(false);
+  return !over && !body.classList.contains('folded');
 }
 
 function drawAt(size) {
@@ -53,8 +61,7 @@ function drawAt(size) {
 }
 
 function fit() {
-  placeControls();
-  fitCanvas(stage, canvas, report, drawAt);
+  fitCanvas(stage, canvas, report, drawAt, placeControls());
 }
 
 function setFolded(folded) {

@@ -237,7 +237,7 @@ EMSCRIPTEN_KEEPALIVE int particles_paused() { return page.paused ? 1 : 0; }
 // layout; the picture shows again at once, also after the run has ended.
 EMSCRIPTEN_KEEPALIVE void particles_set_picture_size(int width, int height) {
   SetWebPictureSize(width, height);
-  if (page.run && page.run->state().platform.screen.open) {
+  if (page.run) {
     ShowWebPicture(page.run->state().platform.screen);
   }
 }

@@ -1,0 +1,11 @@
+import {launchBrowser, servePage, openPage, runEnded} from './harness.mjs';
+const browser = await launchBrowser();
+const served = await servePage();
+const {page, problems} = await openPage(browser, `${served.url}?seed=7&frames=693&fps=0`, {context: {viewport: {width: 300, height: 200}}});
+await runEnded(page);
+const st = () => page.evaluate(() => ({w: document.getElementById('screen').width, css: document.getElementById('screen').style.width, cls: document.body.className, stage: document.getElementById('stage').getBoundingClientRect().toJSON()}));
+console.log(await st());
+await page.setViewportSize({width: 1300, height: 1050});
+await page.waitForTimeout(1000);
+console.log(await st(), problems);
+await browser.close(); served.server.close();
