@@ -159,8 +159,9 @@ void EndRun(StopReason reason) {
 EM_BOOL OnBrowserFrame(double, void*) {
   double start = emscripten_get_now();
   int64_t due;
-  if (page.paused && page.run->state().frameCount > 0) {
-    // Paused past its first frame: a frame only to take a typed key.
+  if (page.hidden || (page.paused && page.run->state().frameCount > 0)) {
+    // Held past its first frame: a frame only to take a typed key. (A
+    // hidden page gets few browser frames or none anyway.)
     page.pacer.Hold(start);
     due = WebKeysWaiting() ? 1 : 0;
   } else {
