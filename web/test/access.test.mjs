@@ -141,7 +141,9 @@ describe('the page for everyone', () => {
   });
 
   test('once the run ends its buttons are disabled; a new run enables them', async () => {
-    const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=3&frames=30&fps=0`);
+    const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=3`);
+    await loaded(page);
+    await page.click('button[data-key="27"]');
     await runEnded(page);
     const disabled = () => page.$$eval('#controls button, #controls select',
         (controls) => controls.filter((c) => c.checkVisibility()).map((c) => [c.id || c.textContent.trim().split(/\s/)[0], c.disabled]));

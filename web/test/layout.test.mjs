@@ -339,6 +339,50 @@ describe('the picture on the page', () => {
     });
   }
 
+  // What reaches a phone's screen: every lit pixel of the native screen
+  // shows in its colour among the device pixels it covers (at a scale that
+  // is not whole the browser's own rounding may move a block's edge by a
+  // device pixel, hence the one each way); but for the corner that the
+// end-of-run box may cover.
+  for (const name of ['Pixel 5', 'Pixel 5 landscape', 'iPhone 13', 'iPhone 13 landscape']) {
+    test(`on a ${name} every lit pixel reaches the screen`, async () => {
+      const device = devices[name];
+      const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=7&frames=693&fps=0`,
+                                              {context: device});
+      await runEnded(page);
+      await page.tap('#fold');
+      await page.waitForFunction(() => document.body.classList.contains('folded'));
+      const {canvas, report, ratio} = await layout(page);
+      const shot = PNG.sync.read(await page.screenshot());
+      const native = await nativeScreen(['--seed', '7', '--frames', '693']);
+      const lost = [];
+      for (let y = 0; y < 480; ++y) {
+        for (let x = 0; x < 640; ++x) {
+          const colour = native.readUInt32BE((y * 640 + x) * 4);
+          if (colour === 0x000000FF) continue;
+          const across = (start, size, i, whole) => [Math.floor((start + i * size / whole) * ratio) - 1,
+                                                     Math.ceil((start + (i + 1) * size / whole) * ratio) + 1];
+          const [left, right] = across(canvas.left, canvas.width, x, 640);
+          const [top, bottom] = across(canvas.top, canvas.height, y, 480);
+          // Under the end-of-run box, where it has to go over the picture.
+          const at = [canvas.left + (x + 0.5) * canvas.width / 640, canvas.top + (y + 0.5) * canvas.height / 480];
+          if (at[0] >= report.left - 1 && at[0] <= report.right + 1 && at[1] >= report.top - 1 &&
+              at[1] <= report.bottom + 1) continue;
+          let seen = false;
+          for (let dy = Math.max(top, 0); dy < Math.min(bottom, shot.height) && !seen; ++dy) {
+            for (let dx = Math.max(left, 0); dx < Math.min(right, shot.width) && !seen; ++dx) {
+              seen = shot.data.readUInt32BE((dy * shot.width + dx) * 4) === colour;
+            }
+          }
+          if (!seen) lost.push(`(${x}, ${y})`);
+        }
+      }
+      assert.deepEqual(lost.slice(0, 10), [], `${lost.length} lit pixels not on the screen`);
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+  }
+
   // Where not even one device pixel per screen pixel fits, the canvas
   // holds the picture shrunk to the device pixels there are, each the
   // highest colour index of its block (as the given window's preview
