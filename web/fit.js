@@ -1,5 +1,6 @@
-// The picture's shown size and place, where the controls go (above the
-// picture, or folded over it), full screen and the pointer in it. The
+// The page's layout: the picture's shown size and place, where the
+// controls go (above the picture, or over it, folding away), full screen
+// and the pointer in it. The
 // canvas keeps the screen's 640 x 480 pixels wherever the page has that
 // many device pixels for it; only its shown size changes, so that every
 // pixel stays exact. With fewer, the program draws it shrunk to the device
@@ -38,7 +39,7 @@ export function shownSize(width, height, ratio) {
 // The controls go over the picture, folding away, where above it they
 // would cost it a whole device pixel per screen pixel, or leave it less
 // than one (a phone on its side, a small window), and in full screen.
-export function controlsOver(windowWidth, windowHeight, controlsHeight, ratio, fullScreen) {
+function controlsOver(windowWidth, windowHeight, controlsHeight, ratio, fullScreen) {
   const below = fitsScale(windowWidth, windowHeight - controlsHeight, ratio);
   const alone = fitsScale(windowWidth, windowHeight, ratio);
   return fullScreen || Math.floor(below) < Math.floor(alone) || below < 1;
@@ -51,7 +52,7 @@ export function controlsOver(windowWidth, windowHeight, controlsHeight, ratio, f
 // box. The box goes beside the picture or below it where it fits there,
 // else over the picture's top right corner. `drawAt` gets the canvas's
 // size in device pixels.
-export function fitCanvas(stage, canvas, report, drawAt, controlsAbove) {
+function fitCanvas(stage, canvas, report, drawAt, controlsAbove) {
   const ratio = window.devicePixelRatio || 1;
   // Fractions of a pixel count: the controls need not end on a whole one.
   const space = stage.getBoundingClientRect();
@@ -86,6 +87,60 @@ export function fitCanvas(stage, canvas, report, drawAt, controlsAbove) {
     report.style.top = `${Math.max(0, top)}px`;
   }
   stage.dataset.report = place;
+}
+
+// The page laid out now and whenever its size or the controls change (the
+// stage, the canvas and the end-of-run box given); `drawAt` gets the canvas's size in device pixels. A tap or click on the
+// picture folds the controls away or brings them back, where they fold
+// (over the picture, and on a phone); full screen shows the picture alone,
+// the controls folded. Gives `fit`, for what else changes the layout.
+export function pageLayout({stage, canvas, report}, drawAt) {
+  const body = document.body;
+  const controls = document.getElementById('controls');
+  const fold = document.getElementById('fold');
+  const coarse = matchMedia('(pointer: coarse)');
+  const folded = () => body.classList.contains('folded');
+  // The controls' height as last seen, for choosing where they go while
+  // they are folded away.
+  let controlsHeight = 0;
+
+  // Where the controls go; true when above the picture.
+  const placeControls = () => {
+    if (!folded()) {
+      // Measured as they would stand above the picture, so that where they
+      // go depends on the window alone, not on where they were.
+      body.classList.remove('over', 'foldable');
+      controlsHeight = controls.offsetHeight;
+    }
+    const over = controlsOver(innerWidth, innerHeight, controlsHeight, devicePixelRatio || 1,
+                              document.fullscreenElement !== null);
+    body.classList.toggle('over', over);
+    fold.hidden = !(over || coarse.matches);
+    body.classList.toggle('foldable', !fold.hidden);
+    if (fold.hidden) setFolded(false);
+    return !over && !folded();
+  };
+  const fit = () => fitCanvas(stage, canvas, report, drawAt, placeControls());
+  const setFolded = (wanted) => {
+    if (wanted === folded()) return;
+    body.classList.toggle('folded', wanted);
+    fold.textContent = wanted ? 'Controls' : 'Hide controls';
+    fold.setAttribute('aria-expanded', String(!wanted));
+    fit();
+  };
+
+  for (const element of [stage, report, controls]) new ResizeObserver(fit).observe(element);
+  coarse.addEventListener('change', fit);
+  fold.addEventListener('click', () => setFolded(!folded()));
+  stage.addEventListener('click', (event) => {
+    if (!fold.hidden && !event.target.closest('#report, #error, a, button')) setFolded(!folded());
+  });
+  document.addEventListener('fullscreenchange', () => {
+    setFolded(document.fullscreenElement !== null);
+    fit();
+  });
+  fit();
+  return {fit};
 }
 
 // The whole page goes full screen, so that its controls stay at hand.

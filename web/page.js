@@ -2,11 +2,9 @@
 // places the controls and the picture, wires the buttons and shows what
 // the program prints.
 import {addressComplaint, argumentsFromQuery, currentRun, runAddress, shareAddress} from './address.js';
-import {controlsOver, fitCanvas, hidePointerWhenIdle, toggleFullScreen} from './fit.js';
+import {hidePointerWhenIdle, pageLayout, toggleFullScreen} from './fit.js';
 
 const body = document.body;
-const controls = document.getElementById('controls');
-const fold = document.getElementById('fold');
 const canvas = document.getElementById('screen');
 const stage = document.getElementById('stage');
 const report = document.getElementById('report');
@@ -30,53 +28,12 @@ let program = null;
 let pictureSize = {width: 640, height: 480};
 // Save GIF and the wake lock, loaded once the first frame shows.
 let extras = null;
-
-// The controls' height as last seen, for choosing where they go while
-// they are folded away.
-let controlsHeight = 0;
-const coarse = matchMedia('(pointer: coarse)');
-
-// Where the controls go; true when above the picture.
-function placeControls() {
-  if (!body.classList.contains('folded')) {
-    // Measured as they would stand above the picture, so that where they
-    // go depends on the window alone, not on where they were.
-    body.classList.remove('over', 'foldable');
-    controlsHeight = controls.offsetHeight;
-  }
-  const over = controlsOver(innerWidth, innerHeight, controlsHeight, devicePixelRatio || 1,
-                            document.fullscreenElement !== null);
-  body.classList.toggle('over', over);
-  // Where they fold: over the picture, and on a phone.
-  fold.hidden = !(over || coarse.matches);
-  body.classList.toggle('foldable', !fold.hidden);
-  if (fold.hidden) setFolded(false);
-  return !over && !body.classList.contains('folded');
-}
+let layout = null;
 
 function drawAt(size) {
   if (size.width === pictureSize.width && size.height === pictureSize.height) return;
   pictureSize = size;
   program?._particles_set_picture_size(size.width, size.height);
-}
-
-function fit() {
-  fitCanvas(stage, canvas, report, drawAt, placeControls());
-}
-
-function setFolded(folded) {
-  if (folded === body.classList.contains('folded')) return;
-  body.classList.toggle('folded', folded);
-  fold.textContent = folded ? 'Controls' : 'Hide controls';
-  fold.setAttribute('aria-expanded', String(!folded));
-  fit();
-}
-
-// A tap or click on the picture folds the controls away or brings them
-// back, where they fold.
-function tapPicture(event) {
-  if (fold.hidden || event.target.closest('#report, #error, a, button')) return;
-  setFolded(!body.classList.contains('folded'));
 }
 
 // Every control that acts on a run; full screen, folding and help still
@@ -119,7 +76,7 @@ function showConsoleLine(text) {
 
 function showReport(shown) {
   report.hidden = !shown;
-  fit();
+  layout.fit();
 }
 
 function choosePace(pace) {
@@ -355,21 +312,10 @@ function start() {
 
 function main() {
   window.addEventListener('keydown', pageKeys, true);
-  new ResizeObserver(fit).observe(stage);
-  new ResizeObserver(fit).observe(report);
-  new ResizeObserver(fit).observe(controls);
-  fit();
-  fold.addEventListener('click', () => setFolded(!body.classList.contains('folded')));
-  stage.addEventListener('click', tapPicture);
-  coarse.addEventListener('change', fit);
+  layout = pageLayout({stage, canvas, report}, drawAt);
   const fullScreen = document.getElementById('full-screen');
   fullScreen.hidden = !document.fullscreenEnabled;
   fullScreen.addEventListener('click', toggleFullScreen);
-  // Full screen shows the picture alone; a tap brings the controls back.
-  document.addEventListener('fullscreenchange', () => {
-    setFolded(document.fullscreenElement !== null);
-    fit();
-  });
   hidePointerWhenIdle(stage);
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     cannotRun('This browser cannot run WebAssembly, which the animation needs: ' +
