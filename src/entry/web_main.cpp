@@ -81,10 +81,10 @@ class Pacer {
     return static_cast<int64_t>(std::floor(owed_));
   }
 
-  // Frames that did not fit in the browser frame are dropped, not owed.
-  // A paused run: no frames owed, and none made up once it goes on.
+  // A held run: no frames owed, and none made up once it goes on.
   void Hold(double now) { lastTime_ = now; }
 
+  // Frames that did not fit in the browser frame are dropped, not owed.
   void Ran(int64_t frames, int64_t due) {
     if (fps_ > 0) {
       owed_ -= static_cast<double>(frames);
@@ -115,14 +115,15 @@ struct Page {
   bool hidden = false;         // the page is not shown (another tab, minimised)
   // The run's clock stands still while the run is held (paused or not
   // shown), so that the "FPS: " line counts only the time it ran.
-  uint64_t heldNanoseconds = 0;
-  uint64_t heldSince = 0;      // 0: not held
+  bool held = false;
+  uint64_t heldNanoseconds = 0;  // held before the present span
+  uint64_t heldSince = 0;        // the present span's start, when held
 };
 Page page;
 
 uint64_t ShownNanoseconds() {
   uint64_t now = MonotonicNanoseconds();
-  uint64_t held = page.heldNanoseconds + (page.heldSince != 0 ? now - page.heldSince : 0);
+  uint64_t held = page.heldNanoseconds + (page.held ? now - page.heldSince : 0);
   return now - held;
 }
 
@@ -130,12 +131,12 @@ uint64_t ShownNanoseconds() {
 void NoteHeld() {
   bool held = page.paused || page.hidden;
   uint64_t now = MonotonicNanoseconds();
-  if (held && page.heldSince == 0) {
+  if (held && !page.held) {
     page.heldSince = now;
-  } else if (!held && page.heldSince != 0) {
+  } else if (!held && page.held) {
     page.heldNanoseconds += now - page.heldSince;
-    page.heldSince = 0;
   }
+  page.held = held;
 }
 
 EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void*) {
