@@ -1,5 +1,7 @@
 #include "platform/output/run_outputs.h"
 
+#include <unistd.h>
+
 #include <iterator>
 #include <utility>
 
@@ -9,7 +11,40 @@
 #include "platform/output/screen_dump.h"
 #include "platform/printable.h"
 
+namespace {
+
+// The first of the outputs' observers: an output onto the terminal the
+// animation is drawn on is refused before any file is opened, since what
+// went there would vanish with the picture.
+class OffTheTerminal final : public FrameObserver {
+ public:
+  explicit OffTheTerminal(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+  bool RunStarted(const RunSettings&, const DisplayDevice& device, std::string& error) override {
+    for (const std::string& path : paths_) {
+      if (device.DrawsOnTerminal() && WritesOntoTerminalOf(path, STDOUT_FILENO)) {
+        error = PrintableName(path) + ": it is the terminal the animation is drawn on";
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
+}  // namespace
+
 RunOutputs::RunOutputs(RunOutputRequest request) : request_(std::move(request)) {
+  std::vector<std::string> paths;
+  for (const std::string* path : {&request_.dumpPath, &request_.recordPath, &request_.saveRunPath}) {
+    if (!path->empty()) {
+      paths.push_back(*path);
+    }
+  }
+  if (!paths.empty()) {
+    observers_.push_back(std::make_unique<OffTheTerminal>(std::move(paths)));
+  }
   if (!request_.recordPath.empty()) {
     observers_.push_back(std::make_unique<Recording>(request_.recordPath, request_.recordEvery));
   }

@@ -17,7 +17,8 @@ struct RunOutputRequest {
 // The files a run is asked for, checked before any work, and the
 // observers that write them: the recording, the saved run and the final
 // screen, in that order (the recording's last picture is the final screen
-// the dump then writes).
+// the dump then writes), after one that refuses them all, once the display
+// is open, where one would go onto the terminal the animation is drawn on.
 class RunOutputs {
  public:
   explicit RunOutputs(RunOutputRequest request);

@@ -107,3 +107,16 @@ DWORD FindOutputTarget(const std::wstring& path, OutputTarget& target) {
   }
   return code == ERROR_FILE_NOT_FOUND ? FindNew(path, target) : code;
 }
+
+// Two names of one file differ at most in case, which Windows ignores.
+std::string OutputIdentity(const std::string& path) {
+  OutputTarget target;
+  std::wstring name = Widen(path);
+  if (FindOutputTarget(name, target) == 0) {
+    name = target.path;
+  }
+  if (!name.empty()) {
+    CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+  }
+  return Narrow(name);
+}
