@@ -1,0 +1,80 @@
+// Two monitors of different sizes on one X screen (Xephyr with Xinerama):
+// the root window and the screensaver show the picture once on each
+// monitor, whole, at that monitor's own largest whole scale, centred, black
+// around it, and every monitor exactly the same frame of the seed.
+#include <iostream>
+
+#include "support/xephyr_server.h"
+#include "support/window_fixture.h"
+
+namespace {
+
+class TwoMonitorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XephyrServer::Installed()) {
+      GTEST_SKIP() << Missing("Xephyr", "xserver-xephyr");
+    }
+    std::string error;
+    ASSERT_TRUE(server_.Start(error)) << error;
+    x_ = std::make_unique<XSession>(server_.Name());
+    ASSERT_TRUE(x_->Connected()) << "cannot connect to Xephyr " << server_.Name();
+  }
+
+  // Every monitor shows the same frame of `seed`, the rest black.
+  static std::function<bool(const XSession::Picture&)> SameFrameOnEveryMonitor(uint32_t seed) {
+    return [=](const XSession::Picture& picture) {
+      OnMonitors on = FramesOnMonitors(picture, XephyrServer::Monitors(), seed, 400);
+      return on.elsewhereBlack && on.frames[0] > 1 && on.frames[0] == on.frames[1];
+    };
+  }
+
+  void ExpectSameFrameOnEveryMonitor(const XSession::Picture& picture, uint32_t seed) {
+    ASSERT_EQ(picture.width, XephyrServer::kRootWidth);
+    ASSERT_EQ(picture.height, XephyrServer::kRootHeight);
+    OnMonitors on = FramesOnMonitors(picture, XephyrServer::Monitors(), seed, 400);
+    EXPECT_TRUE(on.elsewhereBlack) << "something is lit where no monitor shows it";
+    ASSERT_EQ(on.frames.size(), 2u);
+    EXPECT_GT(on.frames[0], 1) << "the first monitor shows no frame of seed " << seed << " placed whole";
+    EXPECT_EQ(on.frames[1], on.frames[0]) << "the second monitor shows another picture";
+    for (size_t i = 0; i < on.frames.size(); ++i) {
+      PictureRect m = XephyrServer::Monitors()[i];
+      PictureRect place = PlacePicture(m.width, m.height);
+      std::cout << "monitor " << i << " (" << m.width << "x" << m.height << "+" << m.x << "+" << m.y
+                << "): frame " << on.frames[i] << " at " << place.width / kScreenWidth << "x, at ("
+                << m.x + place.x << ", " << m.y + place.y << ")\n";
+    }
+  }
+
+  XephyrServer server_;
+  std::unique_ptr<XSession> x_;
+  std::unique_ptr<ChildProcess> program_;
+};
+
+TEST_F(TwoMonitorTest, TheRootWindowShowsTheSameFrameWholeOnEachMonitor) {
+  program_ = RunOnDisplay(server_.Name(), {"--root", "--seed", "6", "--fps", "20"});
+  XSession::Picture screen = CaptureWhen(*x_, x_->Root(), program_->Pid(), SameFrameOnEveryMonitor(6));
+  ExpectSameFrameOnEveryMonitor(screen, 6);
+  kill(program_->Pid(), SIGTERM);
+  EXPECT_EQ(program_->Wait(kEndLimit).status, 143);
+}
+
+TEST_F(TwoMonitorTest, TheScreensaverCoversEveryMonitorWithTheSameFrameAndAClickOnEitherEndsIt) {
+  for (int clicked : {0, 1}) {
+    SCOPED_TRACE("a click on monitor " + std::to_string(clicked));
+    PictureRect monitor = XephyrServer::Monitors()[clicked];
+    x_->MovePointer(monitor.x + monitor.width / 2, monitor.y + monitor.height / 2);
+    program_ = RunOnDisplay(server_.Name(), {"--display", "window", "--screensaver", "--seed", "9",
+                                             "--fps", "20"});
+    XWindow window = x_->FindWindow(kTitle, kOpenLimit);
+    ASSERT_NE(window, 0u) << program_->Wait(milliseconds(0)).err;
+    XSession::Picture picture = CaptureWhen(*x_, window, program_->Pid(), SameFrameOnEveryMonitor(9));
+    ExpectSameFrameOnEveryMonitor(picture, 9);
+    x_->Click();
+    Outcome outcome = program_->Wait(kEndLimit);
+    ASSERT_FALSE(outcome.timedOut) << "still running after the click";
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+  }
+}
+
+}  // namespace
