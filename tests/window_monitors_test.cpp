@@ -48,6 +48,7 @@ class TwoMonitorTest : public ::testing::Test {
 
   XephyrServer server_;
   std::unique_ptr<XSession> x_;
+  std::unique_ptr<ChildProcess> windowManager_;
   std::unique_ptr<ChildProcess> program_;
 };
 
@@ -59,22 +60,65 @@ TEST_F(TwoMonitorTest, TheRootWindowShowsTheSameFrameWholeOnEachMonitor) {
   EXPECT_EQ(program_->Wait(kEndLimit).status, 143);
 }
 
+// With no window manager and with one (which would give a full-screen
+// window one monitor only).
 TEST_F(TwoMonitorTest, TheScreensaverCoversEveryMonitorWithTheSameFrameAndAClickOnEitherEndsIt) {
   for (int clicked : {0, 1}) {
-    SCOPED_TRACE("a click on monitor " + std::to_string(clicked));
+    if (clicked == 1) {
+      ASSERT_NO_FATAL_FAILURE(StartOpenbox(server_.Name(), *x_, windowManager_));
+      if (IsSkipped()) {
+        return;
+      }
+    }
+    SCOPED_TRACE("a click on monitor " + std::to_string(clicked) +
+                 (clicked == 1 ? ", window manager" : ", no window manager"));
     PictureRect monitor = XephyrServer::Monitors()[clicked];
     x_->MovePointer(monitor.x + monitor.width / 2, monitor.y + monitor.height / 2);
     program_ = RunOnDisplay(server_.Name(), {"--display", "window", "--screensaver", "--seed", "9",
                                              "--fps", "20"});
     XWindow window = x_->FindWindow(kTitle, kOpenLimit);
     ASSERT_NE(window, 0u) << program_->Wait(milliseconds(0)).err;
-    XSession::Picture picture = CaptureWhen(*x_, window, program_->Pid(), SameFrameOnEveryMonitor(9));
+    // The screen as the user sees it, the window wherever it is.
+    XSession::Picture picture = CaptureWhen(*x_, x_->Root(), program_->Pid(), SameFrameOnEveryMonitor(9));
     ExpectSameFrameOnEveryMonitor(picture, 9);
     x_->Click();
     Outcome outcome = program_->Wait(kEndLimit);
     ASSERT_FALSE(outcome.timedOut) << "still running after the click";
     EXPECT_EQ(outcome.status, 0) << outcome.err;
   }
+}
+
+// With no window manager the window itself covers its monitor, the one
+// that holds its centre, and goes back where it was.
+TEST_F(TwoMonitorTest, AltEnterFillsTheMonitorTheWindowIsOn) {
+  program_ = RunOnDisplay(server_.Name(), {"--display", "window", "--seed", "4", "--fps", "20"});
+  XWindow window = x_->FindWindow(kTitle, kOpenLimit);
+  ASSERT_NE(window, 0u) << program_->Wait(milliseconds(0)).err;
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(x_->Size(window, width, height));
+  x_->Move(window, 1600, 50);  // its centre on the second monitor, all of it on the screen
+  auto at = [&](int x, int y, int w, int h) {
+    return WaitUntil([&] {
+      int px = 0;
+      int py = 0;
+      int pw = 0;
+      int ph = 0;
+      return x_->Position(window, px, py) && x_->Size(window, pw, ph) && px == x && py == y && pw == w &&
+             ph == h;
+    });
+  };
+  ASSERT_TRUE(at(1600, 50, width, height));
+  x_->Focus(window);
+  ASSERT_TRUE(WaitForPictures(*x_, window, 2));
+  x_->Type(XK_Return, {XK_Alt_L});
+  EXPECT_TRUE(at(1920, 0, 1024, 768)) << "the window does not cover the second monitor";
+  XSession::Picture picture = CaptureWhen(*x_, window, program_->Pid(), ShowsFrameOf(4, 1024, 768));
+  EXPECT_TRUE(ShowsFrameOf(4, 1024, 768)(picture)) << "no frame of seed 4 at 1x, centred";
+  x_->Type(XK_Return, {XK_Alt_L});
+  EXPECT_TRUE(at(1600, 50, width, height)) << "the window is not back where it was";
+  x_->Type(XK_Escape);
+  EXPECT_EQ(program_->Wait(kEndLimit).status, 0);
 }
 
 }  // namespace
