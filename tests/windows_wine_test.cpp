@@ -86,16 +86,18 @@ class WineTwoMonitorTest : public WineTest {
   static constexpr char kX11Driver[] = "HKCU\\Software\\Wine\\X11 Driver";
 
   bool StartServer(std::string& error) override {
-    if (!XephyrServer::Installed()) {
-      error = Missing("Xephyr", "xserver-xephyr");
-      return false;
-    }
     bool started = xephyr_.Start(error);
     display_ = xephyr_.Name();
     return started;
   }
   void SetUp() override {
+    if (!XephyrServer::Installed()) {
+      GTEST_SKIP() << Missing("Xephyr", "xserver-xephyr");
+    }
     WineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) {
+      return;
+    }
     ASSERT_EQ(Run({"reg", "add", kX11Driver, "/v", "UseXRandR", "/t", "REG_SZ", "/d", "N", "/f"}).status, 0);
     Wine({WINESERVER, "-k"}).Wait();  // read afresh by the next start
   }

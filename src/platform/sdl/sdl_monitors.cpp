@@ -64,7 +64,13 @@ PictureRect SdlMonitors::Holding(SDL_Window* window) const {
   auto nearest = std::min_element(monitors_.begin(), monitors_.end(), [&](const PictureRect& a, const PictureRect& b) {
     return DistanceSquared(a, x + width / 2, y + height / 2) < DistanceSquared(b, x + width / 2, y + height / 2);
   });
-  return nearest != monitors_.end() ? *nearest : screen_;
+  if (nearest != monitors_.end() && nearest->width > 0 && nearest->height > 0) {
+    return *nearest;
+  }
+  // Nothing told of any monitor: the window's display, as SDL has it.
+  SDL_Rect bounds{x, y, width, height};
+  SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &bounds);
+  return {bounds.x, bounds.y, bounds.w, bounds.h};
 }
 
 MonitorAreas SdlMonitors::Within(const PictureRect& area) const {
