@@ -47,6 +47,7 @@ void GivenWindowBackend::Place() {
     });
     if (same == sizes_.end()) {
       Size size;
+      size.scaler.SetPixels(window_.Pixels());  // the window's own visual's
       size.scaler.Resize({0, 0, place.width, place.height});
       size.bandLeft = bandWidth_;
       bandWidth_ += place.width;
