@@ -16,7 +16,7 @@ for option in "$@"; do
     --package) packages+=("${package_tools[@]}") ;;
     --tests)
       packages+=(libgtest-dev libbenchmark-dev python3 xvfb xauth libxtst-dev libxfixes-dev tmux strace
-        xterm xfonts-base kitty openbox xscreensaver xserver-xephyr)
+        xterm xfonts-base kitty openbox xscreensaver xserver-xephyr x11-xserver-utils)
       packages+=("${package_tools[@]}" lintian desktop-file-utils man-db mandoc groff-base bash-completion)
       ;;
     --web) packages+=(emscripten nodejs npm chromium) ;;

@@ -121,4 +121,28 @@ TEST_F(TwoMonitorTest, AltEnterFillsTheMonitorTheWindowIsOn) {
   EXPECT_EQ(program_->Wait(kEndLimit).status, 0);
 }
 
+// The monitor's mode changed while the program runs (Xephyr resized by
+// RandR): the root window's picture is placed afresh for the new size.
+TEST(MonitorChange, TheRootWindowFollowsItsMonitorResizedWhileRunning) {
+  if (!XephyrServer::Installed() || !OnPath("xrandr")) {
+    GTEST_SKIP() << Missing("Xephyr and xrandr", "xserver-xephyr x11-xserver-utils");
+  }
+  XephyrServer server;
+  std::string error;
+  ASSERT_TRUE(server.StartResizable(error)) << error;
+  XSession x(server.Name());
+  ASSERT_TRUE(x.Connected());
+  std::unique_ptr<ChildProcess> program = RunOnDisplay(server.Name(), {"--root", "--seed", "5", "--fps", "20"});
+  XSession::Picture before = CaptureWhen(x, x.Root(), program->Pid(), ShowsFrameOf(5, 1920, 1080));
+  EXPECT_TRUE(ShowsFrameOf(5, 1920, 1080)(before)) << "no frame of seed 5 at 2x on 1920 x 1080";
+  Outcome resized = ChildProcess(ChildSetup{.args = {"-s", "1024x768"}, .program = "xrandr",
+                                            .env = {"DISPLAY=" + server.Name()}})
+                        .Wait(kEndLimit);
+  ASSERT_EQ(resized.status, 0) << resized.err;
+  XSession::Picture after = CaptureWhen(x, x.Root(), program->Pid(), ShowsFrameOf(5, 1024, 768));
+  EXPECT_TRUE(ShowsFrameOf(5, 1024, 768)(after)) << "no frame of seed 5 at 1x on the monitor made 1024 x 768";
+  kill(program->Pid(), SIGTERM);
+  EXPECT_EQ(program->Wait(kEndLimit).status, 143);
+}
+
 }  // namespace

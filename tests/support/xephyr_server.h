@@ -14,6 +14,9 @@ class XephyrServer {
   static bool Installed();
 
   bool Start(std::string& error);
+  // Instead: one monitor of 1920 x 1080 that RandR can resize while the
+  // server runs (xrandr -s), as a monitor's mode is changed.
+  bool StartResizable(std::string& error);
   const std::string& Name() const { return xephyr_.Name(); }
 
   // The monitors, in the root window's coordinates.
