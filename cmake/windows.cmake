@@ -42,6 +42,7 @@ set(DEVICE_SOURCES
 # Win32 window drawn with GDI as its backend (src/platform/win32/), the
 # same placing and shrinking as the X window's (window_picture.cpp).
 set(WINDOWS_WINDOW_SOURCES
+  src/platform/window_host/monitors.cpp
   src/platform/window_host/window_display.cpp
   src/platform/window_host/window_link.cpp
   src/platform/window_host/window_picture.cpp
