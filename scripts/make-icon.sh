@@ -4,8 +4,11 @@
 # blown up by a whole number with nearest pixels so that every pixel stays
 # a sharp square in the palette's colours. At 16 pixels it is the screen's
 # own pixels; it reads on a dark panel (bright sparks) and on a light one
-# (a dark square). The window shows the same files as its icon.
-#   scripts/make-icon.sh PARTICLES_BINARY SIZE OUT.png   (SIZE: 16, 32, 48...)
+# (a dark square). The window shows the same files as its icon. A size
+# that is no multiple of 16 (Windows asks for 20, 24 and 40) gets the
+# square at the largest whole scale that fits, centred on black, so that
+# its pixels stay as sharp.
+#   scripts/make-icon.sh PARTICLES_BINARY SIZE OUT.png   (SIZE: 16 or more)
 set -euo pipefail
 if [ $# -ne 3 ]; then
   echo "usage: $0 PARTICLES_BINARY SIZE OUT.png" >&2
@@ -14,14 +17,16 @@ fi
 binary=$1 size=$2 out=$3
 case "$size" in '' | *[!0-9]*) echo "$0: SIZE must be a whole number of pixels" >&2; exit 2 ;; esac
 side=16 left=344 top=340
-if [ "$size" -lt "$side" ] || [ $((size % side)) -ne 0 ]; then
-  echo "$0: SIZE must be a multiple of $side" >&2
+if [ "$size" -lt "$side" ]; then
+  echo "$0: SIZE must be $side or more" >&2
   exit 2
 fi
+drawn=$((size / side * side))
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$binary" --display headless --seed 1 --frames 77 --dump "$work/screen.png" >/dev/null
 convert "$work/screen.png" -crop "${side}x${side}+${left}+${top}" +repage \
-  -filter point -resize "${size}x${size}" -strip "PNG24:$work/icon.png"
+  -filter point -resize "${drawn}x${drawn}" -background black -gravity center \
+  -extent "${size}x${size}" -strip "PNG24:$work/icon.png"
 mv "$work/icon.png" "$out"

@@ -6,7 +6,7 @@
 
 CASE is one of: setup, cleanup (the Wine prefix shared by one test run),
 text, tables, screens, recording, saved-run, output-files, names, messages,
-console, installer.
+console, installer, resources.
 Every case prints what it compares and exits 1 on the first difference.
 The prefix is made once by `setup` (wineboot) and its server kept alive
 between the cases, since starting Wine afresh takes seconds.
@@ -22,6 +22,7 @@ import sys
 from wine_context import (STATUS_BAD_ARGUMENTS, STATUS_OUTPUT_FAILED, Context, Failure,
                           case_cleanup, case_setup, check, expect_status, first_difference,
                           read_bytes, run_options, screen_of, wait_for)
+from wine_resources import case_resources
 
 # Seeds, frames and keys: every effect alone and together, toggled off and
 # on, the whole seed range, a run ended by Esc, and a long run.
@@ -337,6 +338,7 @@ CASES = {
     'messages': case_messages,
     'console': case_console,
     'installer': case_installer,
+    'resources': case_resources,
 }
 
 

@@ -4,8 +4,6 @@
 # fixture's setup, wineboot), ended last.
 find_program(PARTICLES_WINE wine)
 find_package(Python3 COMPONENTS Interpreter)
-set(PARTICLES_LINUX_BINARY ${PROJECT_SOURCE_DIR}/build/particles CACHE FILEPATH
-    "The Linux build's particles, whose screens the Windows build must equal")
 set(PARTICLES_WINE_TESTS AUTO CACHE STRING "Test the Windows build under Wine: ON, OFF or AUTO")
 set_property(CACHE PARTICLES_WINE_TESTS PROPERTY STRINGS AUTO ON OFF)
 set(wine_found FALSE)
@@ -43,7 +41,7 @@ if(PARTICLES_WINE_TESTS)
   set_tests_properties(wine_prefix_cleanup PROPERTIES FIXTURES_CLEANUP wine_prefix)
   set(wine_cases text tables screens recording saved-run output-files names messages console)
   if(PARTICLES_MAKENSIS)
-    list(APPEND wine_cases installer)
+    list(APPEND wine_cases installer resources)
   endif()
   foreach(case IN LISTS wine_cases)
     add_test(NAME wine_${case} COMMAND ${wine_test_command} ${case})

@@ -1,5 +1,7 @@
 #include "platform/windows/win32_console_attach.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -12,6 +14,29 @@ bool Handed(DWORD which) {
          GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
+// Makes `handle` the standard handle `which` and the C library's
+// descriptor `descriptor` (1 or 2, which msvcrt's stdout and stderr always
+// name) together, so that Windows' calls and the C library's streams write
+// to the same place. Not freopen, which a C library may refuse for a
+// stream that had no descriptor at all.
+void Install(HANDLE handle, DWORD which, int descriptor, FILE* stream) {
+  SetStdHandle(which, handle);
+  int opened = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (opened < 0) {
+    return;
+  }
+  if (opened != descriptor) {
+    _dup2(opened, descriptor);
+    _close(opened);  // the descriptor keeps its own duplicate of the handle
+  }
+  std::clearerr(stream);
+}
+
+HANDLE Open(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
 }  // namespace
 
 void AttachParentConsole() {
@@ -20,12 +45,21 @@ void AttachParentConsole() {
   if (output && errors) {
     return;
   }
-  const char* target = AttachConsole(ATTACH_PARENT_PROCESS) ? "CONOUT$" : "NUL";
+  // The console the program was started from, or, with none, nowhere:
+  // writing then succeeds and goes nowhere, so that a run ends with its
+  // own status.
+  HANDLE target = AttachConsole(ATTACH_PARENT_PROCESS) ? Open(L"CONOUT$") : INVALID_HANDLE_VALUE;
+  if (target == INVALID_HANDLE_VALUE) {
+    target = Open(L"NUL");
+  }
+  if (target == INVALID_HANDLE_VALUE) {
+    return;
+  }
   if (!output) {
-    std::freopen(target, "w", stdout);
+    Install(target, STD_OUTPUT_HANDLE, 1, stdout);
   }
   if (!errors) {
-    std::freopen(target, "w", stderr);
+    Install(target, STD_ERROR_HANDLE, 2, stderr);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
   }
 }

@@ -27,7 +27,12 @@ bool RegisterClassOnce(HINSTANCE instance) {
   windowClass.lpfnWndProc = DefWindowProcW;  // replaced per window, see Open
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  // The program's icon (its resources), at the sizes of this monitor's
+  // scaling, which the icon holds pixel for pixel.
   windowClass.hIcon = LoadIconW(instance, L"PARTICLES");
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, L"PARTICLES", IMAGE_ICON,
+                                                      GetSystemMetrics(SM_CXSMICON),
+                                                      GetSystemMetrics(SM_CYSMICON), 0));
   windowClass.lpszClassName = kClassName;
   return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
