@@ -1,9 +1,11 @@
 // Runs a program on a console of its own, the way a user at a console
 // would, and reports its exit status and what the console then shows:
 //   console_run MODE PROGRAM ARGUMENTS...
-// MODE: --plain (no keys), --ctrl-c, --ctrl-break, or --ctrl-c-ignored
+// MODE: --plain (no keys), --ctrl-c, --ctrl-break, --ctrl-c-ignored
 // (Ctrl+C to a program started with Ctrl+C ignored, as
-// CREATE_NEW_PROCESS_GROUP starts it). The keys are pressed once the
+// CREATE_NEW_PROCESS_GROUP starts it), or --detached (no console at all and
+// no standard handles, as a program started from a service or a task may
+// be; nothing to show then). The keys are pressed once the
 // program is well into its run: a file .particles-*.tmp with data in it
 // has appeared in the current folder, the recording the program writes,
 // whose beside file is opened only after its handlers are in place.
@@ -81,16 +83,43 @@ void PrintConsole(HANDLE output) {
   }
 }
 
+// The program with no console to attach to and no handles: its status.
+int RunDetached() {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;  // all three none
+  std::wstring command = ProgramCommandLine();
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                      nullptr, &startup, &process)) {
+    std::fprintf(stderr, "cannot start the program: error %lu\n", GetLastError());
+    return 2;
+  }
+  if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
+    std::fprintf(stderr, "the program did not end\n");
+    TerminateProcess(process.hProcess, 1);
+    return 2;
+  }
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  std::printf("status 0x%08lX\n", status);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: console_run --plain|--ctrl-c|--ctrl-break|--ctrl-c-ignored PROGRAM ...\n");
+    std::fprintf(stderr,
+                 "usage: console_run --plain|--ctrl-c|--ctrl-break|--ctrl-c-ignored|--detached PROGRAM ...\n");
     return 2;
   }
   std::wstring mode = argv[1];
-  bool press = mode != L"--plain";
+  bool press = mode != L"--plain" && mode != L"--detached";
   FreeConsole();
+  if (mode == L"--detached") {
+    return RunDetached();
+  }
   if (!AllocConsole()) {
     std::fprintf(stderr, "no console: error %lu\n", GetLastError());
     return 2;

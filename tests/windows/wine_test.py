@@ -6,7 +6,7 @@
 
 CASE is one of: setup, cleanup (the Wine prefix shared by one test run),
 text, tables, screens, recording, saved-run, output-files, names, messages,
-console, installer, resources.
+console, installer, resources, dialog.
 Every case prints what it compares and exits 1 on the first difference.
 The prefix is made once by `setup` (wineboot) and its server kept alive
 between the cases, since starting Wine afresh takes seconds.
@@ -224,6 +224,14 @@ def case_messages(context):
     expect_status(result, STATUS_OUTPUT_FAILED, 'missing folder')
     check(('particles: cannot write ' + name + ': ').encode() in result.stderr,
           'the message: %r' % result.stderr)
+    # A name longer than the file system keeps is refused before the run,
+    # as on Linux: no report, since no frame ran.
+    long_name = 'a' * 300 + '.png'
+    result = context.windows(['--display', 'headless', '--frames', '3', '--dump', long_name], folder)
+    expect_status(result, STATUS_OUTPUT_FAILED, 'a 300-character name')
+    check(b'FPS' not in result.stdout and ('cannot write ' + long_name).encode() in result.stderr,
+          'a 300-character name: %r, %r' % (result.stdout, result.stderr[:80]))
+    check(leftovers(folder) == [] and os.listdir(folder) == [], 'files left: %s' % os.listdir(folder))
     result = context.windows(['--frames', 'many'], folder)
     expect_status(result, STATUS_BAD_ARGUMENTS, 'bad option')
     for device in ['NUL', '.']:
@@ -239,13 +247,13 @@ def case_messages(context):
     expect_status(result, 0, 'report')
     check(result.stdout.startswith(b'FPS: ') and result.stdout.endswith(b'\r\n'),
           'the report: %r' % result.stdout)
-    print('messages name the files in UTF-8; a device or folder is no saved run; --version and the report as on Linux, CR LF')
+    print('messages name the files in UTF-8; a name too long refused before the run; a device or folder is no saved run; --version and the report as on Linux, CR LF')
 
 
-def console_run(context, mode, arguments, folder):
+def console_run(context, mode, arguments, folder, program=None):
     """The program on a console of its own (console_run.exe): its status and
     the console's lines."""
-    result = context.wine([context.console_run, mode, context.exe] + arguments, folder)
+    result = context.wine([context.console_run, mode] + (program or [context.exe]) + arguments, folder)
     expect_status(result, 0, 'console_run ' + mode)
     lines = result.stdout.decode('utf-8').replace('\r', '').split('\n')
     check(lines[0].startswith('status 0x'), 'console_run says %r' % lines[0])
@@ -290,6 +298,58 @@ def case_console(context):
           'the console shows %r' % lines)
     check(leftovers(folder) == [], 'files left behind: %s' % leftovers(folder))
     print('the console shows: %s' % lines[0])
+
+    # Started as `start /wait` (or Explorer) starts a GUI program: no
+    # handles, only the console of the program that started it.
+    start = ['C:\\windows\\system32\\cmd.exe', '/c', 'start', '/wait',
+             'Z:' + context.exe.replace('/', '\\')]
+    for arguments, status, shown in [
+            (['--display', 'headless', '--frames', '3', '--dump', 'started.png'], 0, 'FPS: 3'),
+            (['--display', 'headless', '--frames', '1', '--dump', name], STATUS_OUTPUT_FAILED,
+             'particles: cannot write ' + name + ': ')]:
+        got, lines = console_run(context, '--plain', arguments, folder, start)
+        check(got == status, 'start /wait %s: status %d' % (arguments, got))
+        check(len(lines) == 1 and lines[0].startswith(shown), 'start /wait: the console shows %r' % lines)
+    check(os.path.exists(os.path.join(folder, 'started.png')), 'start /wait wrote no picture')
+    print('start /wait: the FPS: line and the message on the console it was started from')
+
+    # With no console and no handles at all, nothing to write to: the run
+    # ends with its own status all the same.
+    for arguments, status in [(['--display', 'headless', '--frames', '3', '--dump', 'alone.png'], 0),
+                              (['--frames', 'many'], STATUS_BAD_ARGUMENTS),
+                              (['--display', 'headless', '--frames', '1', '--dump', name],
+                               STATUS_OUTPUT_FAILED)]:
+        got, lines = console_run(context, '--detached', arguments, folder)
+        check(got == status, 'no console, no handles, %s: status %d, not %d' % (arguments, got, status))
+    check(os.path.exists(os.path.join(folder, 'alone.png')), 'with no console the run wrote no picture')
+    print('no console and no handles: statuses 0, 2 and 3 as the runs ended')
+
+
+DESKTOP = 'HKCU\\Control Panel\\Desktop'
+
+
+def case_dialog(context):
+    """The settings dialog at 100, 150 and 200% (LogPixels, which Wine reads
+    as Windows' scaling): every text fits its control, and the dialog grows
+    with the scaling."""
+    check(context.dialog_fit is not None, 'no dialog_fit given')
+    widths = {}
+    try:
+        for dpi in (96, 144, 192):
+            expect_status(context.wine(['reg', 'add', DESKTOP, '/v', 'LogPixels', '/t', 'REG_DWORD',
+                                        '/d', str(dpi), '/f']), 0, 'LogPixels')
+            result = context.wine([context.dialog_fit])
+            lines = result.stdout.decode('utf-8', 'replace').replace('\r', '').strip().split('\n')
+            check(result.returncode == 0, 'at %d dpi the dialog cuts its text:\n%s' % (dpi, '\n'.join(lines)))
+            words = lines[0].split()
+            check(words[:2] == ['dpi', str(dpi)], 'the dialog ran at %s, not %d dpi' % (lines[0], dpi))
+            widths[dpi] = int(words[3])
+            print('%d dpi: %s, %d controls, every text fits' % (dpi, ' '.join(words[2:]), len(lines) - 1))
+    finally:
+        context.wine(['reg', 'delete', DESKTOP, '/v', 'LogPixels', '/f'])
+    for dpi in (144, 192):
+        grown = widths[dpi] / widths[96]
+        check(abs(grown - dpi / 96) < 0.25, 'at %d dpi the dialog is %.2f times as wide' % (dpi, grown))
 
 
 def case_installer(context):
@@ -339,6 +399,7 @@ CASES = {
     'console': case_console,
     'installer': case_installer,
     'resources': case_resources,
+    'dialog': case_dialog,
 }
 
 
@@ -353,6 +414,7 @@ def main():
     parser.add_argument('--tables')
     parser.add_argument('--console-run')
     parser.add_argument('--text-check')
+    parser.add_argument('--dialog-fit')
     parser.add_argument('case', choices=sorted(CASES))
     arguments = parser.parse_args()
     if arguments.case not in ('setup', 'cleanup') and not os.access(arguments.linux, os.X_OK):

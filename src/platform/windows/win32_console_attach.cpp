@@ -15,20 +15,28 @@ bool Handed(DWORD which) {
 }
 
 // Makes `handle` the standard handle `which` and the C library's
-// descriptor `descriptor` (1 or 2, which msvcrt's stdout and stderr always
-// name) together, so that Windows' calls and the C library's streams write
-// to the same place. Not freopen, which a C library may refuse for a
-// stream that had no descriptor at all.
+// descriptor `descriptor` (1 or 2) and the stream on it, together, so that
+// Windows' calls and the C library's streams write to the same place. Not
+// freopen, which a C library may refuse for a stream that had no
+// descriptor at all. A program started without a handle has its stream
+// marked as on none (msvcrt's FILE names its descriptor in _file; Wine's
+// marks it -2): it is pointed at the descriptor again.
 void Install(HANDLE handle, DWORD which, int descriptor, FILE* stream) {
-  SetStdHandle(which, handle);
-  int opened = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  HANDLE own = nullptr;  // the standard handle's, open for the whole run
+  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &own, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return;
+  }
+  SetStdHandle(which, own);
+  int opened = _open_osfhandle(reinterpret_cast<intptr_t>(own), _O_WRONLY | _O_TEXT);
   if (opened < 0) {
     return;
   }
   if (opened != descriptor) {
-    _dup2(opened, descriptor);
-    _close(opened);  // the descriptor keeps its own duplicate of the handle
+    _dup2(opened, descriptor);  // a handle of its own again; `opened` keeps `own`
   }
+  std::fflush(stream);
+  stream->_file = descriptor;
   std::clearerr(stream);
 }
 
@@ -62,4 +70,5 @@ void AttachParentConsole() {
     Install(target, STD_ERROR_HANDLE, 2, stderr);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
   }
+  CloseHandle(target);
 }
