@@ -352,37 +352,69 @@ def case_dialog(context):
         check(abs(grown - dpi / 96) < 0.25, 'at %d dpi the dialog is %.2f times as wide' % (dpi, grown))
 
 
+def reg_value(context, key, name):
+    """A registry value's data as `reg query` shows it (a number in hex),
+    or None."""
+    result = context.wine(['reg', 'query', key, '/v', name])
+    for line in result.stdout.decode('utf-8', 'replace').splitlines():
+        words = line.split(None, 2)
+        if result.returncode == 0 and len(words) == 3 and words[0] == name:
+            return words[2].strip()
+    return None
+
+
 def case_installer(context):
     check(context.installer is not None, 'no installer given')
     drive = os.path.join(context.prefix, 'drive_c')
-    program = os.path.join(drive, 'Program Files', 'Particles', 'particles.exe')
-    uninstaller = os.path.join(drive, 'Program Files', 'Particles', 'uninstall.exe')
+    folder = os.path.join(drive, 'Program Files', 'Particles')
+    program = os.path.join(folder, 'particles.exe')
+    uninstaller = os.path.join(folder, 'uninstall.exe')
     screensaver = os.path.join(drive, 'windows', 'system32', 'particles.scr')
     menu = os.path.join(drive, 'ProgramData', 'Microsoft', 'Windows', 'Start Menu', 'Programs',
                         'Particles')
     key = 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Particles'
-    installed = [program, uninstaller, os.path.join(menu, 'Particles.lnk')]
+    installed = [program, uninstaller, os.path.join(folder, 'help.txt'),
+                 os.path.join(menu, 'Particles.lnk'), os.path.join(menu, 'Particles help.lnk')]
     if context.screensaver:
         installed.append(screensaver)
 
-    expect_status(context.wine([context.installer, '/S']), 0, 'installer /S')
-    wait_for(lambda: all(os.path.exists(path) for path in installed), 'installed')
-    check(read_bytes(program) == read_bytes(context.exe), 'the installed particles.exe differs')
-    if context.screensaver:
-        check(read_bytes(screensaver) == read_bytes(context.screensaver), 'the installed .scr differs')
-    expect_status(context.wine(['reg', 'query', key, '/v', 'QuietUninstallString']), 0,
-                  'the uninstall entry')
-    result = context.wine([program, '--display', 'headless', '--frames', '3'])
-    expect_status(result, 0, 'the installed program')
+    # The user's screensaver: ours is set back to none by the uninstaller,
+    # another is left as it is.
+    ours = 'C:\\windows\\system32\\particles.scr'
+    for chosen, left in [(ours, None), ('C:\\windows\\system32\\other.scr', 'other.scr')]:
+        expect_status(context.wine([context.installer, '/S']), 0, 'installer /S')
+        wait_for(lambda: all(os.path.exists(path) for path in installed), 'installed')
+        check(read_bytes(program) == read_bytes(context.exe), 'the installed particles.exe differs')
+        if context.screensaver:
+            check(read_bytes(screensaver) == read_bytes(context.screensaver), 'the installed .scr differs')
+        check(reg_value(context, key, 'QuietUninstallString') is not None, 'no uninstall entry')
+        check(reg_value(context, key, 'Publisher') == 'The particles developers',
+              'the publisher: %r' % reg_value(context, key, 'Publisher'))
+        size = int(reg_value(context, key, 'EstimatedSize'), 16)
+        files = os.path.getsize(program) + os.path.getsize(uninstaller) + os.path.getsize(screensaver)
+        check(files // 1024 - 8 <= size <= files // 1024 + 16, 'EstimatedSize %d KB for %d bytes' % (size, files))
+        help_link = reg_value(context, key, 'HelpLink')
+        check(help_link.lower() == 'c:\\program files\\particles\\help.txt', 'the help link %r' % help_link)
+        help_text = read_bytes(os.path.join(folder, 'help.txt'))
+        check(help_text.startswith(b'Usage: particles'), 'the help file holds %r' % help_text[:60])
+        result = context.wine([program, '--display', 'headless', '--frames', '3'])
+        expect_status(result, 0, 'the installed program')
+        expect_status(context.wine(['reg', 'add', DESKTOP, '/v', 'SCRNSAVE.EXE', '/d', chosen, '/f']), 0,
+                      'choosing the screensaver')
+        # The uninstaller copies itself away and returns at once: its work
+        # is awaited by what it removes.
+        expect_status(context.wine([uninstaller, '/S']), 0, 'uninstaller /S')
+        wait_for(lambda: not any(os.path.exists(path) for path in installed + [menu]), 'uninstalled')
+        wait_for(lambda: not os.path.exists(folder), 'the folder removed')
+        check(context.wine(['reg', 'query', key]).returncode != 0, 'the uninstall entry is still there')
+        now = reg_value(context, DESKTOP, 'SCRNSAVE.EXE')
+        check((now is None) if left is None else (now is not None and now.endswith(left)),
+              'with %s chosen, the uninstaller left the screensaver as %r' % (chosen, now))
+    context.wine(['reg', 'delete', DESKTOP, '/v', 'SCRNSAVE.EXE', '/f'])
     print('installed:', ', '.join(os.path.relpath(path, drive) for path in installed))
-
-    # The uninstaller copies itself away and returns at once: its work is
-    # awaited by what it removes.
-    expect_status(context.wine([uninstaller, '/S']), 0, 'uninstaller /S')
-    wait_for(lambda: not any(os.path.exists(path) for path in installed + [menu]), 'uninstalled')
-    wait_for(lambda: not os.path.exists(os.path.dirname(program)), 'the folder removed')
-    check(context.wine(['reg', 'query', key]).returncode != 0, 'the uninstall entry is still there')
-    print('uninstalled: every file, the Start-menu folder, the folder and the entry are gone')
+    print('the entry: publisher, size %d KB, help link %s' % (size, help_link))
+    print('uninstalled: every file, the Start-menu folder, the folder and the entry are gone;'
+          ' the screensaver chosen back to none where it was ours, kept where it was another')
 
 
 CASES = {
