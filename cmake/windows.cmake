@@ -36,10 +36,12 @@ set(DEVICE_SOURCES
   ${WINDOWS_DIR}/windows_terminal_absent.cpp
 )
 # The window display: a native Win32 window drawn with GDI, the same
-# placing and shrinking as the X window's (window_picture.cpp).
+# placing and shrinking as the X window's (window_picture.cpp), and only
+# the changed pieces drawn again (window_picture_changes.cpp).
 set(WINDOWS_WINDOW_SOURCES
   src/platform/window/window_link.cpp
   src/platform/window/window_picture.cpp
+  src/platform/window/window_picture_changes.cpp
   ${WINDOWS_DIR}/win32_console_attach.cpp
   ${WINDOWS_DIR}/win32_display.cpp
   ${WINDOWS_DIR}/win32_keys.cpp

@@ -88,9 +88,8 @@ void Win32WindowDisplay::Update(const Screen& screen, KeyBuffer& keys, DeviceEve
 }  // namespace
 
 std::unique_ptr<DisplayDevice> OpenWindowDisplay(const DisplaySettings& settings, std::string& why) {
-  // One screen pixel is a whole number of the monitor's pixels only when
-  // Windows does not stretch the window again for a large font setting.
-  SetProcessDPIAware();
+  // Windows stretches no window of ours at any scaling: the programs'
+  // manifest says they know each monitor's (data/windows/particles.manifest.in).
   auto display = std::make_unique<Win32WindowDisplay>(settings);
   if (!display->Open(why)) {
     return nullptr;

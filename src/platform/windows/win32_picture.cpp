@@ -1,57 +1,121 @@
 #include "platform/windows/win32_picture.h"
 
-#include "platform/output/png_file.h"
+#include <bit>
 
-Win32Picture::Win32Picture() {
-  BITMAPINFOHEADER& header = palette_.header;
-  header.biSize = sizeof header;
-  header.biWidth = kScreenWidth;
-  header.biHeight = -kScreenHeight;  // rows top down, as the screen holds them
-  header.biPlanes = 1;
-  header.biBitCount = 8;
-  header.biCompression = BI_RGB;
-  header.biClrUsed = 16;
-  for (int i = 0; i < 16; ++i) {
-    uint32_t rgb = kPaletteRgb[i];
-    palette_.colours[i] = {static_cast<BYTE>(rgb), static_cast<BYTE>(rgb >> 8),
-                           static_cast<BYTE>(rgb >> 16), 0};
+Win32Picture::~Win32Picture() { Release(); }
+
+void Win32Picture::Release() {
+  if (memory_ != nullptr) {
+    SelectObject(memory_, previous_);
+    DeleteDC(memory_);
+    memory_ = nullptr;
   }
-  shrunkInfo_.bmiHeader = header;
-  shrunkInfo_.bmiHeader.biBitCount = 32;
-  shrunkInfo_.bmiHeader.biClrUsed = 0;
+  if (bitmap_ != nullptr) {
+    DeleteObject(bitmap_);
+    bitmap_ = nullptr;
+  }
+  pixels_ = nullptr;
+  width_ = height_ = 0;
 }
 
-void Win32Picture::Draw(HDC dc, int areaWidth, int areaHeight, WindowScale scale,
-                        const uint8_t (&indices)[kScreenHeight][kScreenWidth]) {
-  if (areaWidth <= 0 || areaHeight <= 0) {
-    return;
+bool Win32Picture::Fit(HDC dc, int width, int height) {
+  if (width == width_ && height == height_ && (bitmap_ != nullptr || width <= 0 || height <= 0)) {
+    return false;
   }
-  PictureRect place = PlacePicture(areaWidth, areaHeight, scale);
+  Release();
+  width_ = width;
+  height_ = height;
+  PictureRect place = width > 0 && height > 0 ? PlacePicture(width, height, scale_) : PictureRect{};
+  scaler_.Resize(place);
+  if (place.width <= 0 || place.height <= 0) {
+    return true;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = place.width;
+  info.bmiHeader.biHeight = -place.height;  // rows top down, as the scaler writes them
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  bitmap_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  memory_ = bitmap_ != nullptr ? CreateCompatibleDC(dc) : nullptr;
+  if (memory_ == nullptr) {
+    Release();
+    width_ = width;  // no bitmap for this size: nothing drawn until the next one
+    height_ = height;
+    return true;
+  }
+  previous_ = SelectObject(memory_, bitmap_);
+  pixels_ = static_cast<uint32_t*>(bits);
+  // The scaler's rows are the picture's own: the bitmap's.
+  scaler_.DrawRows(changes_.Last(), pixels_, place.width, 0, place.height);
+  return true;
+}
+
+void Win32Picture::Repaint(HDC dc, int width, int height) {
+  Fit(dc, width, height);
+  first_ = end_ = 0;  // all of it drawn now
+  unsent_ = false;
+  const PictureRect& place = scaler_.Place();
   // The margins black, the picture's own area left to the copy below.
   int saved = SaveDC(dc);
   ExcludeClipRect(dc, place.x, place.y, place.x + place.width, place.y + place.height);
-  RECT area{0, 0, areaWidth, areaHeight};
+  RECT area{0, 0, width, height};
   FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   RestoreDC(dc, saved);
-  if (place.width >= kScreenWidth && place.height >= kScreenHeight) {
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, place.x, place.y, place.width, place.height, 0, 0, kScreenWidth,
-                  kScreenHeight, indices, reinterpret_cast<const BITMAPINFO*>(&palette_),
-                  DIB_RGB_COLORS, SRCCOPY);
+  if (memory_ != nullptr) {
+    BitBlt(dc, place.x, place.y, place.width, place.height, memory_, 0, 0, SRCCOPY);
+  }
+}
+
+bool Win32Picture::Take(const PictureIndices& picture, int width, int height) {
+  // The changes are told for one picture at a time: those of one not sent
+  // are lost, and all is drawn again.
+  unsent_ = unsent_ || first_ < end_;
+  changes_.Take(picture, first_, end_);
+  wantedWidth_ = width;
+  wantedHeight_ = height;
+  return unsent_ || first_ < end_ || width != width_ || height != height_;
+}
+
+void Win32Picture::Send(HDC dc) {
+  if (Fit(dc, wantedWidth_, wantedHeight_) || unsent_) {
+    Repaint(dc, wantedWidth_, wantedHeight_);
     return;
   }
-  if (place.width <= 0 || place.height <= 0) {
+  if (first_ >= end_ || memory_ == nullptr) {
     return;
   }
-  if (place.width != placed_.width || place.height != placed_.height) {
-    scaler_.Resize({0, 0, place.width, place.height});
-    shrunk_.assign(static_cast<size_t>(place.width) * place.height, 0);
-    shrunkInfo_.bmiHeader.biWidth = place.width;
-    shrunkInfo_.bmiHeader.biHeight = -place.height;
+  const PictureRect& place = scaler_.Place();
+  int drawnFirst = 0;
+  int drawnEnd = 0;
+  scaler_.DrawnRows(first_, end_, drawnFirst, drawnEnd);
+  GdiFlush();  // GDI's own work on the bitmap done before it is written
+  uint32_t* rows = pixels_ + static_cast<ptrdiff_t>(drawnFirst) * place.width;
+  scaler_.DrawChanged(changes_.Last(), rows, place.width, drawnFirst, drawnEnd, changes_.Changed());
+  SendChanges(dc);
+  first_ = end_ = 0;
+}
+
+// A copy for each run of changed pieces of a screen row, of the drawn
+// pixels that show it.
+void Win32Picture::SendChanges(HDC dc) const {
+  constexpr int kPiece = PictureChanges::kPiece;
+  const PictureRect& place = scaler_.Place();
+  for (int row = first_; row < end_; ++row) {
+    uint32_t mask = changes_.Changed()[row];
+    int top = 0;
+    int bottom = 0;
+    scaler_.DrawnRows(row, row + 1, top, bottom);
+    while (mask != 0 && top < bottom) {
+      int from = std::countr_zero(mask);
+      int to = from + std::countr_one(mask >> from);
+      mask = to >= 32 ? 0 : mask & ~((1u << to) - 1);
+      int left = 0;
+      int right = 0;
+      scaler_.DrawnColumns(from * kPiece, to * kPiece, left, right);
+      BitBlt(dc, place.x + left, place.y + top, right - left, bottom - top, memory_, left, top, SRCCOPY);
+    }
   }
-  placed_ = place;
-  // 0x00RRGGBB is a 32-bit DIB's blue, green, red, unused byte order.
-  scaler_.Draw(indices, shrunk_.data(), place.width);
-  SetDIBitsToDevice(dc, place.x, place.y, place.width, place.height, 0, 0, 0, place.height,
-                    shrunk_.data(), &shrunkInfo_, DIB_RGB_COLORS);
 }

@@ -37,6 +37,28 @@ bool RegisterClassOnce(HINSTANCE instance) {
   return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
+// Every monitor's area, as the screensaver covers it.
+RECT VirtualScreen() {
+  int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  return {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+// The client area exactly `width` x `height`, whatever the frame takes at
+// the scaling of the monitor the window is on.
+void SizeClientArea(HWND window, int width, int height) {
+  RECT client;
+  RECT frame;
+  GetClientRect(window, &client);
+  GetWindowRect(window, &frame);
+  int wider = width - client.right;
+  int taller = height - client.bottom;
+  if (wider != 0 || taller != 0) {
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left + wider,
+                 frame.bottom - frame.top + taller, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 std::string LastError(const char* what) {
   return std::string("cannot open the window: ") + what + " (Windows error " +
          std::to_string(GetLastError()) + ")";
@@ -45,9 +67,7 @@ std::string LastError(const char* what) {
 }  // namespace
 
 Win32Window::Win32Window(WindowLink& link, const DisplaySettings& settings)
-    : link_(link), settings_(settings) {
-  std::memset(shown_.get(), 0, kScreenWidth * kScreenHeight);
-}
+    : link_(link), settings_(settings), picture_(settings.scale) {}
 
 Win32Window::~Win32Window() {
   if (window_ != nullptr) {
@@ -64,6 +84,7 @@ bool Win32Window::Open(std::string& why) {
   DWORD style = WS_OVERLAPPEDWINDOW;
   DWORD extended = 0;
   RECT place{0, 0, kScreenWidth, kScreenHeight};
+  int opening = 0;  // the desktop window's whole scale
   if (settings_.rootWindow) {
     why = "cannot open the window: Windows has no root window to draw into (--root is X's)";
     return false;
@@ -77,17 +98,16 @@ bool Win32Window::Open(std::string& why) {
     style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     GetClientRect(parent_, &place);
   } else if (settings_.screensaver) {
-    // Every monitor's area: the virtual screen.
     style = WS_POPUP | WS_VISIBLE;
     extended = WS_EX_TOPMOST;
-    int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
-    int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    place = {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    place = VirtualScreen();
   } else {
     RECT work{0, 0, kScreenWidth, kScreenHeight};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    int scale = OpeningScale(work.right - work.left, work.bottom - work.top);
-    RECT frame{0, 0, kScreenWidth * scale, kScreenHeight * scale};
+    // In the monitor's own pixels: Windows stretches no window of a
+    // program that says it knows each monitor's scaling (its manifest).
+    opening = OpeningScale(work.right - work.left, work.bottom - work.top);
+    RECT frame{0, 0, kScreenWidth * opening, kScreenHeight * opening};
     AdjustWindowRectEx(&frame, style, FALSE, extended);
     int width = frame.right - frame.left;
     int height = frame.bottom - frame.top;
@@ -104,6 +124,9 @@ bool Win32Window::Open(std::string& why) {
   }
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure));
+  if (opening > 0) {
+    SizeClientArea(window_, kScreenWidth * opening, kScreenHeight * opening);
+  }
   if (parent_ == nullptr) {
     ShowWindow(window_, SW_SHOW);
     SetForegroundWindow(window_);
@@ -178,6 +201,12 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SYSCHAR:
       return 0;  // Alt+letter types nothing, and must not beep
+    case WM_DPICHANGED:
+      FollowScaling(reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    case WM_DISPLAYCHANGE:
+      FollowScaling(nullptr);
+      break;
     case WM_CLOSE:
       AskToClose();  // the frame loop ends the run and then the window
       return 0;
@@ -287,20 +316,50 @@ void Win32Window::Refresh() {
   if (!link_.pictureReady.load(std::memory_order_acquire)) {
     return;
   }
-  std::memcpy(shown_.get(), link_.picture, sizeof link_.picture);
+  RECT area;
+  GetClientRect(window_, &area);
+  bool changed = picture_.Take(link_.picture, area.right, area.bottom);
   link_.pictureReady.store(false, std::memory_order_relaxed);
   link_.asks.fetch_or(WindowLink::kWantPicture, std::memory_order_release);
-  if (HDC dc = GetDC(window_)) {
-    Paint(dc);
-    ReleaseDC(window_, dc);
+  // Nothing changed: nothing drawn, nothing asked of Windows.
+  if (changed) {
+    if (HDC dc = GetDC(window_)) {
+      picture_.Send(dc);
+      ReleaseDC(window_, dc);
+    }
   }
 }
 
 void Win32Window::Paint(HDC dc) {
   RECT area;
   GetClientRect(window_, &area);
-  picture_.Draw(dc, area.right, area.bottom, settings_.scale,
-                *reinterpret_cast<const uint8_t(*)[kScreenHeight][kScreenWidth]>(shown_.get()));
+  picture_.Repaint(dc, area.right, area.bottom);
+}
+
+// The window moved to a monitor of another scaling (`suggested`: the
+// place Windows offers, the same size on that monitor), or the monitors
+// changed (null). Its pixels stay the monitor's: the picture is placed
+// again in the new area by the whole-scale and fit rules.
+void Win32Window::FollowScaling(const RECT* suggested) {
+  if (parent_ != nullptr) {
+    return;  // the preview follows its host's area
+  }
+  RECT area;
+  if (settings_.screensaver) {
+    area = VirtualScreen();
+  } else if (fullScreen_) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
+    area = monitor.rcMonitor;
+  } else if (suggested != nullptr) {
+    area = *suggested;
+  } else {
+    return;
+  }
+  SetWindowPos(window_, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(window_, nullptr, FALSE);
 }
 
 // Full screen covers the monitor the window is on, without a frame, and

@@ -46,6 +46,7 @@ class Win32Window {
   void Refresh();
   void Paint(HDC dc);
   void SetFullScreen(bool full);
+  void FollowScaling(const RECT* suggested);
   void FollowParent();
 
   WindowLink& link_;
@@ -57,7 +58,5 @@ class Win32Window {
   POINT pointerStart_{0, 0};  // where the pointer rested when the screensaver began
   bool pointerKnown_ = false;
   bool closeAsked_ = false;
-  Win32Picture picture_;
-  // The last picture, to draw again when the window needs it.
-  std::unique_ptr<uint8_t[][kScreenWidth]> shown_ = std::make_unique<uint8_t[][kScreenWidth]>(kScreenHeight);
+  Win32Picture picture_;  // the last picture too, to draw again when the window needs it
 };
