@@ -73,11 +73,13 @@ measure() {
 env -u DISPLAY "$wine" wineboot -i >/dev/null 2>&1
 WINEPREFIX=$WINEPREFIX "$(dirname "$wine")/wineserver" -w
 
-# The screensaver's settings: 60 frames a second, the effects named.
+# The screensaver's settings: 60 frames a second, seed 1 as the Linux
+# runs, the effects named.
 # Wine's desktop process keeps the display its server started with: the
 # screensaver's must start afresh on its own X server.
 screensaver_effects() {
   env -u DISPLAY "$wine" reg add 'HKCU\Software\Particles' /v Fps /t REG_DWORD /d 60 /f >/dev/null 2>&1
+  env -u DISPLAY "$wine" reg add 'HKCU\Software\Particles' /v Seed /t REG_DWORD /d 1 /f >/dev/null 2>&1
   env -u DISPLAY "$wine" reg add 'HKCU\Software\Particles' /v Effects /t REG_SZ /d "$1" /f >/dev/null 2>&1
   WINEPREFIX=$WINEPREFIX "$(dirname "$wine")/wineserver" -k || true
   WINEPREFIX=$WINEPREFIX "$(dirname "$wine")/wineserver" -w

@@ -1,5 +1,6 @@
 #include "platform/windows/win32_picture.h"
 
+#include <algorithm>
 #include <bit>
 
 Win32Picture::~Win32Picture() { Release(); }
@@ -98,16 +99,21 @@ void Win32Picture::Send(HDC dc) {
   first_ = end_ = 0;
 }
 
-// A copy for each run of changed pieces of a screen row, of the drawn
-// pixels that show it.
+// A copy for each run of changed pieces of a band of screen rows, of the
+// drawn pixels that show it: few copies a picture, each of little more
+// than what changed.
 void Win32Picture::SendChanges(HDC dc) const {
   constexpr int kPiece = PictureChanges::kPiece;
+  constexpr int kBandRows = 16;
   const PictureRect& place = scaler_.Place();
-  for (int row = first_; row < end_; ++row) {
-    uint32_t mask = changes_.Changed()[row];
+  for (int band = first_ / kBandRows * kBandRows; band < end_; band += kBandRows) {
+    uint32_t mask = 0;
+    for (int row = band; row < band + kBandRows && row < end_; ++row) {
+      mask |= changes_.Changed()[row];
+    }
     int top = 0;
     int bottom = 0;
-    scaler_.DrawnRows(row, row + 1, top, bottom);
+    scaler_.DrawnRows(band, std::min(band + kBandRows, end_), top, bottom);
     while (mask != 0 && top < bottom) {
       int from = std::countr_zero(mask);
       int to = from + std::countr_one(mask >> from);
