@@ -9,6 +9,7 @@ bool GivenWindowBackend::Open(std::string& why) {
   if (!window_.Open(settings_.windowId, settings_.rootWindow, why)) {
     return false;
   }
+  scaler_.SetPixels(window_.Pixels());
   changes_.Take(link_.picture, screenFirst_, screenEnd_);
   Draw(Area::Whole);
   return true;

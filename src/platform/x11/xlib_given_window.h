@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -38,7 +39,11 @@ class XlibGivenWindow {
   // The size changed or the window was uncovered since the last Finish.
   bool NeedsDrawing() const { return needsDrawing_; }
 
-  // The band: room for BandRows() rows of `width` 0x00RRGGBB pixels, to be
+  // The 16 colours as the window's pixel values, which the band holds:
+  // true colour of 15, 16, 24, 30 or 32 bits (alpha opaque).
+  const std::array<uint32_t, 16>& Pixels() const;
+
+  // The band: room for BandRows() rows of `width` pixels of Pixels(), to be
   // put together in and then sent with Put. Made again when the width
   // changes; waits for the server to be done with what was sent from it.
   uint32_t* Band(int width, int rows);
@@ -67,6 +72,8 @@ class XlibGivenWindow {
  private:
   bool MakeBand(int width, int rows);
   void FreeBand();
+  uint32_t* BandPixels();
+  void Pack(int left, int first, int width, int rows);
   struct Connection;
   Connection* x_;
   int width_ = 0;
