@@ -245,6 +245,14 @@ def case_messages(context):
         expect_status(result, STATUS_BAD_ARGUMENTS, '--replay ' + device)
         check(b'not a regular file, so not a saved run' in result.stderr,
               '--replay %s: %r' % (device, result.stderr))
+    # The help lists what this build takes and answers, nothing of X's or
+    # the terminal's.
+    result = context.windows(['--help'], folder)
+    expect_status(result, 0, '--help')
+    linux_only = [word for word in (b'--terminal-mode', b'--renderer', b'--root', b'terminal', b'SIGINT',
+                                    b'128+N', b'X window') if word in result.stdout]
+    check(linux_only == [] and b'0xC000013A' in result.stdout and b'--window-id HWND' in result.stdout,
+          '--help says %s: %r' % (linux_only, result.stdout))
     result = context.windows(['--version'], folder)
     expect_status(result, 0, '--version')
     check(result.stdout.split() == context.native(['--version']).stdout.split(),
@@ -253,7 +261,7 @@ def case_messages(context):
     expect_status(result, 0, 'report')
     check(result.stdout.startswith(b'FPS: ') and result.stdout.endswith(b'\r\n'),
           'the report: %r' % result.stdout)
-    print('messages name the files in UTF-8; a name too long refused before the run; a device or folder is no saved run; --version and the report as on Linux, CR LF')
+    print('messages name the files in UTF-8; a name too long refused before the run; a device or folder is no saved run; --help of this build; --version and the report as on Linux, CR LF')
 
 
 def console_run(context, mode, arguments, folder, program=None):
