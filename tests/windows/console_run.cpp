@@ -83,6 +83,20 @@ void PrintConsole(HANDLE output) {
   }
 }
 
+// Waits for the program to end and prints its status; false (and the
+// program ended) when it does not end.
+bool PrintStatus(const PROCESS_INFORMATION& process) {
+  if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
+    std::fprintf(stderr, "the program did not end\n");
+    TerminateProcess(process.hProcess, 1);
+    return false;
+  }
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  std::printf("status 0x%08lX\n", status);
+  return true;
+}
+
 // The program with no console to attach to and no handles: its status.
 int RunDetached() {
   STARTUPINFOW startup{};
@@ -95,15 +109,7 @@ int RunDetached() {
     std::fprintf(stderr, "cannot start the program: error %lu\n", GetLastError());
     return 2;
   }
-  if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
-    std::fprintf(stderr, "the program did not end\n");
-    TerminateProcess(process.hProcess, 1);
-    return 2;
-  }
-  DWORD status = 0;
-  GetExitCodeProcess(process.hProcess, &status);
-  std::printf("status 0x%08lX\n", status);
-  return 0;
+  return PrintStatus(process) ? 0 : 2;
 }
 
 }  // namespace
@@ -159,14 +165,9 @@ int wmain(int argc, wchar_t** argv) {
       return 2;
     }
   }
-  if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
-    std::fprintf(stderr, "the program did not end\n");
-    TerminateProcess(process.hProcess, 1);
+  if (!PrintStatus(process)) {
     return 2;
   }
-  DWORD status = 0;
-  GetExitCodeProcess(process.hProcess, &status);
-  std::printf("status 0x%08lX\n", status);
   PrintConsole(output);
   return 0;
 }

@@ -1,7 +1,6 @@
 #include "platform/win32/win32_picture.h"
 
 #include <algorithm>
-#include <bit>
 
 Win32Picture::~Win32Picture() { Release(); }
 
@@ -103,7 +102,6 @@ void Win32Picture::Send(HDC dc) {
 // drawn pixels that show it: few copies a picture, each of little more
 // than what changed.
 void Win32Picture::SendChanges(HDC dc) const {
-  constexpr int kPiece = PictureChanges::kPiece;
   constexpr int kBandRows = 16;
   const PictureRect& place = scaler_.Place();
   for (int band = first_ / kBandRows * kBandRows; band < end_; band += kBandRows) {
@@ -114,14 +112,8 @@ void Win32Picture::SendChanges(HDC dc) const {
     int top = 0;
     int bottom = 0;
     scaler_.DrawnRows(band, std::min(band + kBandRows, end_), top, bottom);
-    while (mask != 0 && top < bottom) {
-      int from = std::countr_zero(mask);
-      int to = from + std::countr_one(mask >> from);
-      mask = to >= 32 ? 0 : mask & ~((1u << to) - 1);
-      int left = 0;
-      int right = 0;
-      scaler_.DrawnColumns(from * kPiece, to * kPiece, left, right);
+    scaler_.ForChangedRuns(mask, [&](int left, int right) {
       BitBlt(dc, place.x + left, place.y + top, right - left, bottom - top, memory_, left, top, SRCCOPY);
-    }
+    });
   }
 }

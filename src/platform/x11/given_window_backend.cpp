@@ -1,7 +1,6 @@
 #include "platform/x11/given_window_backend.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "platform/x11/x_connection.h"
 
@@ -74,22 +73,14 @@ void GivenWindowBackend::Draw(Area area) {
 // rows are sent, a request each: a few hundred kilobytes a picture rather
 // than the whole picture's rows.
 void GivenWindowBackend::PutChanges() {
-  constexpr int kPiece = PictureChanges::kPiece;
   const PictureRect& place = scaler_.Place();
   for (int row = screenFirst_; row < screenEnd_; ++row) {
-    uint32_t mask = changes_.Changed()[row];
     int first = 0;
     int end = 0;
     scaler_.DrawnRows(row, row + 1, first, end);
-    while (mask != 0) {
-      int from = std::countr_zero(mask);
-      int to = from + std::countr_one(mask >> from);
-      mask = to >= 32 ? 0 : mask & ~((1u << to) - 1);
-      int left = 0;
-      int right = 0;
-      scaler_.DrawnColumns(from * kPiece, to * kPiece, left, right);
+    scaler_.ForChangedRuns(changes_.Changed()[row], [&](int left, int right) {
       window_.Put(left, first, right - left, end - first, place.x + left, place.y + first);
-    }
+    });
   }
 }
 
