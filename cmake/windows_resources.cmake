@@ -16,6 +16,11 @@ configure_file(${PROJECT_SOURCE_DIR}/data/windows/particles.manifest.in ${resour
 # Wine compare with too.
 set(PARTICLES_LINUX_BINARY ${PROJECT_SOURCE_DIR}/build/particles CACHE FILEPATH
     "The Linux build's particles, which draws the icon and whose screens the Windows build must equal")
+if(NOT EXISTS ${PARTICLES_LINUX_BINARY})
+  message(WARNING "the icon is drawn by the Linux build, not found at ${PARTICLES_LINUX_BINARY}: "
+                  "build it first (cmake -B build && cmake --build build --target particles) "
+                  "or name it with -DPARTICLES_LINUX_BINARY=")
+endif()
 set(PARTICLES_ICON ${resources}/particles.ico)
 set(icon_sizes 16 20 24 32 40 48 64 256)
 set(icon_pictures)
