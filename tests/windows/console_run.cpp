@@ -9,7 +9,9 @@
 // program is well into its run: a file .particles-*.tmp with data in it
 // has appeared in the current folder, the recording the program writes,
 // whose beside file is opened only after its handlers are in place.
-// Prints "status 0x........", then the console's lines, in UTF-8.
+// Prints "status 0x........", then the console's lines, in UTF-8. A
+// backslash, "u" and "D800" in the program's arguments stand for that lone
+// surrogate.
 #include <windows.h>
 
 #include <cstdio>
@@ -36,7 +38,7 @@ bool RecordingUnderWay() {
 }
 
 // The command line after the helper's own two words, as Windows gave it.
-std::wstring ProgramCommandLine() {
+std::wstring CommandLineAfterTwoWords() {
   const wchar_t* line = GetCommandLineW();
   for (int word = 0; word < 2; ++word) {
     bool quoted = false;
@@ -47,6 +49,17 @@ std::wstring ProgramCommandLine() {
     while (*line == L' ' || *line == L'\t') {
       ++line;
     }
+  }
+  return line;
+}
+
+// That command line, a backslash, "u" and "D800" in it standing for that
+// lone UTF-16 unit, which no command line from Linux can carry (a name
+// Windows may refuse).
+std::wstring ProgramCommandLine() {
+  std::wstring line = CommandLineAfterTwoWords();
+  for (size_t at; (at = line.find(L"\\uD800")) != std::wstring::npos;) {
+    line.replace(at, 6, 1, static_cast<wchar_t>(0xD800));
   }
   return line;
 }

@@ -313,6 +313,15 @@ def case_console(context):
     check(leftovers(folder) == [], 'files left behind: %s' % leftovers(folder))
     print('the console shows: %s' % lines[0])
 
+    # A name with a lone surrogate, which the file system here refuses, is
+    # refused before the run: no report, since no frame ran.
+    status, lines = console_run(context, '--plain', ['--display', 'headless', '--frames', '3', '--dump',
+                                                     'lone-\\uD800.png'], folder)
+    check(status == STATUS_OUTPUT_FAILED and len(lines) == 1 and
+          lines[0].startswith('particles: cannot write lone-\\xED\\xA0\\x80.png: '),
+          'a name with a lone surrogate: status %d, the console shows %r' % (status, lines))
+    print('a lone surrogate: %s' % lines[0])
+
     # Started as `start /wait` (or Explorer) starts a GUI program: no
     # handles, only the console of the program that started it.
     start = ['C:\\windows\\system32\\cmd.exe', '/c', 'start', '/wait',
