@@ -41,6 +41,7 @@ set(DEVICE_SOURCES
 # same placing and shrinking as the X window's (window_picture.cpp), and
 # only the changed pieces drawn again (window_picture_changes.cpp).
 set(WINDOWS_WINDOW_SOURCES
+  src/platform/window_host/monitors.cpp
   src/platform/window_host/window_display.cpp
   src/platform/window_host/window_link.cpp
   src/platform/window_host/window_picture.cpp

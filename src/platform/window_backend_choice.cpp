@@ -14,6 +14,7 @@
 #include "platform/x11/given_window_backend.h"
 #include "platform/x11/window_icon.h"
 #include "platform/x11/x_connection.h"
+#include "platform/x11/x_monitors.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ class XSdlWindowSystem final : public SdlWindowSystem {
         &link_);
   }
   bool RendersDirectly(SDL_Window* window) override { return XServerRendersDirectly(window); }
+  bool Monitors(SDL_Window* window, PictureRect& screen, MonitorAreas& monitors) override {
+    return XMonitorsOf(window, screen, monitors);
+  }
   void SetIcon(SDL_Window* window) override { SetXWindowIcon(window, WindowIconProperty()); }
   bool FullScreenGiven(SDL_Window* window) override { return WindowManagerPresent(window); }
   void KeyPressTaken() override { NoteKeyPressTaken(); }

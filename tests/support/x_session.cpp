@@ -166,6 +166,16 @@ void XSession::Resize(Window window, int width, int height) {
   XSync(display_, False);
 }
 
+void XSession::Move(Window window, int x, int y) {
+  XMoveWindow(display_, window, x, y);
+  XSync(display_, False);
+}
+
+bool XSession::Position(Window window, int& x, int& y) {
+  Window child = 0;
+  return XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child) != 0;
+}
+
 void XSession::Close(Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

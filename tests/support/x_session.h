@@ -49,6 +49,9 @@ class XSession {
   void Focus(XWindow window);
   // Moves the window to the screen's corner with the given size.
   void Resize(XWindow window, int width, int height);
+  // Moves the window to (x, y) of the screen; where it is now.
+  void Move(XWindow window, int x, int y);
+  bool Position(XWindow window, int& x, int& y);
   // Asks the window to close, as a window manager's close button does.
   void Close(XWindow window);
 

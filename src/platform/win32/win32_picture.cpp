@@ -5,105 +5,133 @@
 Win32Picture::~Win32Picture() { Release(); }
 
 void Win32Picture::Release() {
-  if (memory_ != nullptr) {
-    SelectObject(memory_, previous_);
-    DeleteDC(memory_);
-    memory_ = nullptr;
+  for (Copy& copy : copies_) {
+    if (copy.memory != nullptr) {
+      SelectObject(copy.memory, copy.previous);
+      DeleteDC(copy.memory);
+    }
+    if (copy.bitmap != nullptr) {
+      DeleteObject(copy.bitmap);
+    }
   }
-  if (bitmap_ != nullptr) {
-    DeleteObject(bitmap_);
-    bitmap_ = nullptr;
-  }
-  pixels_ = nullptr;
-  width_ = height_ = 0;
+  copies_.clear();
+  shown_.clear();
 }
 
-bool Win32Picture::Fit(HDC dc, int width, int height) {
-  if (width == width_ && height == height_ && (bitmap_ != nullptr || width <= 0 || height <= 0)) {
+bool Win32Picture::MakeCopy(HDC dc, Copy& copy, int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // rows top down, as the scaler writes them
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  copy.bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  copy.memory = copy.bitmap != nullptr ? CreateCompatibleDC(dc) : nullptr;
+  if (copy.memory == nullptr) {
+    return false;  // no bitmap for this size: nothing drawn until the next one
+  }
+  copy.previous = SelectObject(copy.memory, copy.bitmap);
+  copy.pixels = static_cast<uint32_t*>(bits);
+  copy.scaler.Resize({0, 0, width, height});
+  copy.scaler.DrawRows(changes_.Last(), copy.pixels, width, 0, height);
+  return true;
+}
+
+bool Win32Picture::Fit(HDC dc, int width, int height, const MonitorAreas& monitors) {
+  if (width == width_ && height == height_ && monitors == monitors_) {
     return false;
   }
   Release();
   width_ = width;
   height_ = height;
-  PictureRect place = width > 0 && height > 0 ? PlacePicture(width, height, scale_) : PictureRect{};
-  scaler_.Resize(place);
-  if (place.width <= 0 || place.height <= 0) {
+  monitors_ = monitors;
+  if (width <= 0 || height <= 0) {
     return true;
   }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = place.width;
-  info.bmiHeader.biHeight = -place.height;  // rows top down, as the scaler writes them
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  bitmap_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  memory_ = bitmap_ != nullptr ? CreateCompatibleDC(dc) : nullptr;
-  if (memory_ == nullptr) {
-    Release();
-    width_ = width;  // no bitmap for this size: nothing drawn until the next one
-    height_ = height;
-    return true;
+  MonitorAreas areas = monitors.empty() ? MonitorAreas{{0, 0, width, height}} : monitors;
+  for (const PictureRect& place : PlaceOnMonitors(areas, scale_)) {
+    auto same = std::find_if(copies_.begin(), copies_.end(), [&](const Copy& copy) {
+      return copy.scaler.Place().width == place.width && copy.scaler.Place().height == place.height;
+    });
+    if (same == copies_.end() && place.width > 0 && place.height > 0) {
+      Copy copy;
+      if (!MakeCopy(dc, copy, place.width, place.height)) {
+        continue;
+      }
+      same = copies_.insert(copies_.end(), std::move(copy));
+    }
+    if (same != copies_.end()) {
+      shown_.push_back({place, static_cast<size_t>(same - copies_.begin())});
+    }
   }
-  previous_ = SelectObject(memory_, bitmap_);
-  pixels_ = static_cast<uint32_t*>(bits);
-  // The scaler's rows are the picture's own: the bitmap's.
-  scaler_.DrawRows(changes_.Last(), pixels_, place.width, 0, place.height);
   return true;
 }
 
-void Win32Picture::Repaint(HDC dc, int width, int height) {
-  Fit(dc, width, height);
+void Win32Picture::Repaint(HDC dc, int width, int height, const MonitorAreas& monitors) {
+  Fit(dc, width, height, monitors);
   first_ = end_ = 0;  // all of it drawn now
   unsent_ = false;
-  const PictureRect& place = scaler_.Place();
-  // The margins black, the picture's own area left to the copy below.
+  // The margins black, the pictures' own areas left to the copies below.
   int saved = SaveDC(dc);
-  ExcludeClipRect(dc, place.x, place.y, place.x + place.width, place.y + place.height);
+  for (const Shown& shown : shown_) {
+    const PictureRect& place = shown.place;
+    ExcludeClipRect(dc, place.x, place.y, place.x + place.width, place.y + place.height);
+  }
   RECT area{0, 0, width, height};
   FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   RestoreDC(dc, saved);
-  if (memory_ != nullptr) {
-    BitBlt(dc, place.x, place.y, place.width, place.height, memory_, 0, 0, SRCCOPY);
+  for (const Shown& shown : shown_) {
+    const PictureRect& place = shown.place;
+    BitBlt(dc, place.x, place.y, place.width, place.height, copies_[shown.copy].memory, 0, 0, SRCCOPY);
   }
 }
 
-bool Win32Picture::Take(const PictureIndices& picture, int width, int height) {
+bool Win32Picture::Take(const PictureIndices& picture, int width, int height,
+                        const MonitorAreas& monitors) {
   // The changes are told for one picture at a time: those of one not sent
   // are lost, and all is drawn again.
   unsent_ = unsent_ || first_ < end_;
   changes_.Take(picture, first_, end_);
   wantedWidth_ = width;
   wantedHeight_ = height;
-  return unsent_ || first_ < end_ || width != width_ || height != height_;
+  if (monitors != wantedMonitors_) {
+    wantedMonitors_ = monitors;
+  }
+  return unsent_ || first_ < end_ || width != width_ || height != height_ || monitors != monitors_;
 }
 
 void Win32Picture::Send(HDC dc) {
-  if (Fit(dc, wantedWidth_, wantedHeight_) || unsent_) {
-    Repaint(dc, wantedWidth_, wantedHeight_);
+  if (Fit(dc, wantedWidth_, wantedHeight_, wantedMonitors_) || unsent_) {
+    Repaint(dc, wantedWidth_, wantedHeight_, wantedMonitors_);
     return;
   }
-  if (first_ >= end_ || memory_ == nullptr) {
+  if (first_ >= end_) {
     return;
   }
-  const PictureRect& place = scaler_.Place();
-  int drawnFirst = 0;
-  int drawnEnd = 0;
-  scaler_.DrawnRows(first_, end_, drawnFirst, drawnEnd);
-  GdiFlush();  // GDI's own work on the bitmap done before it is written
-  uint32_t* rows = pixels_ + static_cast<ptrdiff_t>(drawnFirst) * place.width;
-  scaler_.DrawChanged(changes_.Last(), rows, place.width, drawnFirst, drawnEnd, changes_.Changed());
-  SendChanges(dc);
+  GdiFlush();  // GDI's own work on the bitmaps done before they are written
+  for (Copy& copy : copies_) {
+    int drawnFirst = 0;
+    int drawnEnd = 0;
+    copy.scaler.DrawnRows(first_, end_, drawnFirst, drawnEnd);
+    int pitch = copy.scaler.Place().width;
+    copy.scaler.DrawChanged(changes_.Last(), copy.pixels + static_cast<ptrdiff_t>(drawnFirst) * pitch,
+                            pitch, drawnFirst, drawnEnd, changes_.Changed());
+  }
+  for (const Shown& shown : shown_) {
+    SendChanges(dc, shown);
+  }
   first_ = end_ = 0;
 }
 
 // A copy for each run of changed pieces of a band of screen rows, of the
 // drawn pixels that show it: few copies a picture, each of little more
 // than what changed.
-void Win32Picture::SendChanges(HDC dc) const {
+void Win32Picture::SendChanges(HDC dc, const Shown& shown) const {
   constexpr int kBandRows = 16;
-  const PictureRect& place = scaler_.Place();
+  const Copy& copy = copies_[shown.copy];
+  const PictureRect& place = shown.place;
   for (int band = first_ / kBandRows * kBandRows; band < end_; band += kBandRows) {
     uint32_t mask = 0;
     for (int row = band; row < band + kBandRows && row < end_; ++row) {
@@ -111,9 +139,10 @@ void Win32Picture::SendChanges(HDC dc) const {
     }
     int top = 0;
     int bottom = 0;
-    scaler_.DrawnRows(band, std::min(band + kBandRows, end_), top, bottom);
-    scaler_.ForChangedRuns(mask, [&](int left, int right) {
-      BitBlt(dc, place.x + left, place.y + top, right - left, bottom - top, memory_, left, top, SRCCOPY);
+    copy.scaler.DrawnRows(band, std::min(band + kBandRows, end_), top, bottom);
+    copy.scaler.ForChangedRuns(mask, [&](int left, int right) {
+      BitBlt(dc, place.x + left, place.y + top, right - left, bottom - top, copy.memory, left, top,
+             SRCCOPY);
     });
   }
 }

@@ -120,6 +120,7 @@ bool Win32Window::Open(std::string& why) {
   if (settings_.fullscreen && parent_ == nullptr && !settings_.screensaver) {
     SetFullScreen(true);
   }
+  FindMonitors();
   SetTimer(window_, kRefreshTimer, kRefreshMilliseconds, nullptr);
   UpdateWindow(window_);
   return true;
@@ -191,6 +192,8 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       FollowScaling(reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_DISPLAYCHANGE:
+      // A monitor added, removed or resized: a screensaver covers them as
+      // they are now, full screen its monitor.
       FollowScaling(nullptr);
       break;
     case WM_CLOSE:
@@ -304,7 +307,7 @@ void Win32Window::Refresh() {
   }
   RECT area;
   GetClientRect(window_, &area);
-  bool changed = picture_.Take(link_.picture, area.right, area.bottom);
+  bool changed = picture_.Take(link_.picture, area.right, area.bottom, monitors_);
   link_.pictureReady.store(false, std::memory_order_relaxed);
   link_.asks.fetch_or(WindowLink::kWantPicture, std::memory_order_release);
   // Nothing changed: nothing drawn, nothing asked of Windows.
@@ -319,7 +322,7 @@ void Win32Window::Refresh() {
 void Win32Window::Paint(HDC dc) {
   RECT area;
   GetClientRect(window_, &area);
-  picture_.Repaint(dc, area.right, area.bottom);
+  picture_.Repaint(dc, area.right, area.bottom, monitors_);
 }
 
 // The window moved to a monitor of another scaling (`suggested`: the
@@ -330,10 +333,12 @@ void Win32Window::FollowScaling(const RECT* suggested) {
   if (parent_ != nullptr) {
     return;  // the preview follows its host's area
   }
-  RECT area;
   if (settings_.screensaver) {
-    area = VirtualScreen();
-  } else if (fullScreen_) {
+    CoverMonitors();
+    return;
+  }
+  RECT area;
+  if (fullScreen_) {
     area = MonitorArea(window_);
   } else if (suggested != nullptr) {
     area = *suggested;
@@ -342,6 +347,38 @@ void Win32Window::FollowScaling(const RECT* suggested) {
   }
   SetWindowPos(window_, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(window_, nullptr, FALSE);
+}
+
+// A screensaver shows the picture once on each monitor of the virtual
+// screen it covers; any other window is one monitor.
+void Win32Window::FindMonitors() {
+  monitors_.clear();
+  if (!settings_.screensaver || parent_ != nullptr) {
+    return;
+  }
+  RECT window;
+  GetWindowRect(window_, &window);
+  MonitorAreas reported;
+  auto gather = [](HMONITOR, HDC, LPRECT area, LPARAM into) -> BOOL {
+    auto& list = *reinterpret_cast<MonitorAreas*>(into);
+    list.push_back({static_cast<int>(area->left), static_cast<int>(area->top),
+                    static_cast<int>(area->right - area->left), static_cast<int>(area->bottom - area->top)});
+    return list.size() <= kMostMonitors;  // one more than that is absurd enough
+  };
+  EnumDisplayMonitors(nullptr, nullptr, gather, reinterpret_cast<LPARAM>(&reported));
+  for (PictureRect& area : reported) {
+    area.x -= window.left;
+    area.y -= window.top;
+  }
+  monitors_ = SaneMonitors(std::move(reported), window.right - window.left, window.bottom - window.top);
+}
+
+void Win32Window::CoverMonitors() {
+  RECT screen = VirtualScreen();
+  SetWindowPos(window_, HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,
+               screen.bottom - screen.top, SWP_NOACTIVATE);
+  FindMonitors();
   InvalidateRect(window_, nullptr, FALSE);
 }
 

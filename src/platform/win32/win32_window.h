@@ -64,6 +64,8 @@ class Win32Window final : public WindowBackend {
   void SetFullScreen(bool full);
   void FollowScaling(const RECT* suggested);
   void FollowParent();
+  void FindMonitors();
+  void CoverMonitors();
 
   WindowLink& link_;
   DisplaySettings settings_;
@@ -76,4 +78,5 @@ class Win32Window final : public WindowBackend {
   bool pointerKnown_ = false;
   bool closeAsked_ = false;
   Win32Picture picture_;  // the last picture too, to draw again when the window needs it
+  MonitorAreas monitors_;  // a screensaver's, in the window's coordinates; none: the whole window
 };

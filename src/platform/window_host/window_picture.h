@@ -7,16 +7,13 @@
 #include "platform/display.h"
 #include "platform/screen.h"
 #include "platform/shrunk_picture.h"
+#include "platform/window_host/picture_rect.h"
 #include "platform/window_host/window_picture_changes.h"
 
 // Where the 640 x 480 picture goes in a window's drawing area of the given
 // size: scaled by the largest whole factor that fits and centred, the rest
 // black. A window too small for even one whole copy gets the picture
 // shrunk to fit, the shape kept.
-struct PictureRect {
-  int x, y, width, height;
-  bool operator==(const PictureRect&) const = default;
-};
 PictureRect PlacePicture(int areaWidth, int areaHeight);
 
 // As the command line asks: `Integer` as above; `Fit` as large as the

@@ -18,6 +18,7 @@
 #include "platform/palette.h"
 
 #include "platform/x11/x_connection.h"
+#include "platform/x11/x_monitors.h"
 
 namespace {
 
@@ -200,6 +201,11 @@ bool XlibGivenWindow::Open(unsigned long id, bool root, std::string& why) {
             XShmQueryExtension(x_->display);
   width_ = attributes.width;
   height_ = attributes.height;
+  root_ = x_->window == DefaultRootWindow(x_->display);
+  if (root_) {
+    WatchXMonitors(x_->display, x_->window);
+  }
+  FindMonitors();
   XSync(x_->display, False);
   if (Gone()) {
     why = std::string("cannot open the window: ") + GoneReason();
@@ -337,11 +343,35 @@ void XlibGivenWindow::Put(int left, int first, int width, int rows, int x, int y
   }
 }
 
-void XlibGivenWindow::Clear(int x, int y, int width, int height) {
-  if (!Gone() && width > 0 && height > 0) {
-    XFillRectangle(x_->display, x_->window, x_->gc, x, y, static_cast<unsigned>(width),
-                   static_cast<unsigned>(height));
+void XlibGivenWindow::FindMonitors() {
+  monitors_ = SaneMonitors(root_ ? XMonitors(x_->display) : MonitorAreas{}, width_, height_);
+  ++layout_;
+}
+
+void XlibGivenWindow::ClearAround(const std::vector<PictureRect>& pictures) {
+  if (Gone() || width_ <= 0 || height_ <= 0) {
+    return;
   }
+  // X's rectangles are 16-bit, as a window's size is.
+  auto rectangle = [](int x, int y, int width, int height) {
+    return XRectangle{static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(width),
+                      static_cast<unsigned short>(height)};
+  };
+  Region around = XCreateRegion();
+  XRectangle whole = rectangle(0, 0, width_, height_);
+  XUnionRectWithRegion(&whole, around, around);
+  for (const PictureRect& picture : pictures) {
+    Region inside = XCreateRegion();
+    XRectangle drawn = rectangle(picture.x, picture.y, picture.width, picture.height);
+    XUnionRectWithRegion(&drawn, inside, inside);
+    XSubtractRegion(around, inside, around);
+    XDestroyRegion(inside);
+  }
+  XSetRegion(x_->display, x_->gc, around);
+  XFillRectangle(x_->display, x_->window, x_->gc, 0, 0, static_cast<unsigned>(width_),
+                 static_cast<unsigned>(height_));
+  XSetClipMask(x_->display, x_->gc, None);
+  XDestroyRegion(around);
 }
 
 void XlibGivenWindow::Finish() {
@@ -370,6 +400,10 @@ void XlibGivenWindow::Wait(int milliseconds) {
                (event.xconfigure.width != width_ || event.xconfigure.height != height_)) {
       width_ = event.xconfigure.width;
       height_ = event.xconfigure.height;
+      FindMonitors();
+      needsDrawing_ = true;
+    } else if (root_ && IsXMonitorChange(x_->display, event)) {
+      FindMonitors();
       needsDrawing_ = true;
     } else if (event.type == Expose) {
       needsDrawing_ = true;
