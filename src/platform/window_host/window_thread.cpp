@@ -101,10 +101,10 @@ WindowThread::~WindowThread() {
   }
   link_->stop.store(true, std::memory_order_release);
   backend_->Wake();
-  // Closing takes a refresh or so. A connection lost while closing leaves
-  // the thread parked for good, as does one lost before that says so (and
-  // is not waited for at all); it holds its own share of the link and the
-  // backend, and the process ends without it.
+  // Closing takes a refresh or so. A lost connection can leave the thread
+  // parked for good where the loss met it: one that said so is not waited
+  // for at all. It holds its own share of the link and the backend, and
+  // the process ends without it.
   using Clock = std::chrono::steady_clock;
   auto deadline = Clock::now() + kClosingLimit;
   bool lostSeen = false;
