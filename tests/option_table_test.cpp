@@ -31,7 +31,7 @@ TEST(OptionTable, EachBuildsHelpListsTheOptionsItTakesAndNoOther) {
   };
   const Case cases[] = {
       {kLinux, {}, "(status 128+N)"},
-      {kWindows, {"--terminal-mode", "--renderer", "--window-id", "--root"}, "0xC000013A"},
+      {kWindows, {"--terminal-mode", "--renderer", "--root"}, "0xC000013A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.build);

@@ -67,8 +67,6 @@ const Option kOptions[] = {
      .value = "N",
      .help = "at most N frames a second (default: as fast as it goes;\n"
              "60 with --screensaver or in a given window)",
-     .windowsHelp = "at most N frames a second (default: as fast as it goes;\n"
-                    "60 with --screensaver)",
      .builds = kEveryBuild,
      .expected = kPace,
      .apply = [](std::string_view value, Options& options, std::string&) {
@@ -234,10 +232,13 @@ const Option kOptions[] = {
      }},
     {.name = "--window-id",
      .value = "ID",
+     .windowsValue = "HWND",
      .help = "draw into the X window ID (decimal or 0x hex) instead of\n"
              "opening one, as xscreensaver asks through the\n"
              "environment variable XSCREENSAVER_WINDOW",
-     .builds = kLinux,
+     .windowsHelp = "draw into the window HWND (decimal or 0x hex) instead\n"
+                    "of opening one, as the screensaver's preview does",
+     .builds = kNative,
      .group = HelpGroup::Window,
      .expected = "a window id, decimal or 0x hex",
      .apply = [](std::string_view value, Options& options, std::string&) {
@@ -298,6 +299,10 @@ std::string WordsAsChoice(std::span<const std::string_view> words, std::string_v
 std::string OptionHelp(const Option& option, Build build) {
   return FillIn(build == kWindows && !option.windowsHelp.empty() ? option.windowsHelp
                                                                   : option.help);
+}
+
+std::string_view OptionValueName(const Option& option, Build build) {
+  return build == kWindows && !option.windowsValue.empty() ? option.windowsValue : option.value;
 }
 
 std::string ExpectedValue(const Option& option) {

@@ -38,6 +38,7 @@ struct Option {
   std::string_view name;   // "--seed"
   char shortName = 0;      // 'h' for -h, or 0
   std::string_view value = {};  // what --help calls the value ("N"); empty: a flag
+  std::string_view windowsValue = {};  // where Windows' help calls it otherwise
   // Its --help text: a line for each line of the help, the first one after
   // the name. "@effects@" stands for the effects' keys and names,
   // "@letters@" for their letters.
@@ -68,8 +69,10 @@ const Option* FindOption(std::string_view name, uint8_t build = kThisBuild);
 // after `last` ("or", "and").
 std::string WordsAsChoice(std::span<const std::string_view> words, std::string_view last = "or");
 
-// The help of `option` as `build` shows it, its placeholders filled in.
+// The help of `option` as `build` shows it, its placeholders filled in,
+// and what that help calls its value.
 std::string OptionHelp(const Option& option, Build build);
+std::string_view OptionValueName(const Option& option, Build build);
 
 // What a value of `option` must be, for its message.
 std::string ExpectedValue(const Option& option);

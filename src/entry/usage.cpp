@@ -35,7 +35,7 @@ void AppendOption(std::string& out, const Option& option, Build build) {
   }
   start.append(option.name);
   if (!option.value.empty()) {
-    start.append(" ").append(option.value);
+    start.append(" ").append(OptionValueName(option, build));
   }
   size_t column = start.size() + 2 <= kHelpColumn ? kHelpColumn : kLongNameHelpColumn;
   start.resize(std::max(column, start.size() + 2), ' ');
