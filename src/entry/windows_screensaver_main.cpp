@@ -65,7 +65,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return kStatusBadArguments;
   }
   if (request.mode == ScreensaverMode::Settings) {
-    RunSettingsDialog(reinterpret_cast<HWND>(static_cast<uintptr_t>(request.window)));
+    ShowSettingsDialog(reinterpret_cast<HWND>(static_cast<uintptr_t>(request.window)));
     return 0;
   }
   return RunScreensaver(request);

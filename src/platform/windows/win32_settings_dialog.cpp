@@ -152,7 +152,7 @@ INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 }  // namespace
 
-void RunSettingsDialog(HWND owner) {
+void ShowSettingsDialog(HWND owner) {
   // A number that names no window (a stale handle, a mistake) would make
   // Windows refuse the dialog: it is shown on its own instead.
   if (owner != nullptr && !IsWindow(owner)) {
