@@ -1,13 +1,16 @@
 // The window's parts that need no X server: the key mapping, where the
-// picture goes, and the key ring between the window's thread and the loop.
+// picture goes, the key ring between the window's thread and the loop,
+// and how long the window may take to open.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/window/key_ring.h"
 #include "platform/window/sdl_keys.h"
 #include "platform/window/window_picture.h"
 #include "platform/window/window_picture_changes.h"
+#include "platform/window/window_thread.h"
 
 namespace {
 
@@ -264,3 +267,27 @@ TEST(WindowKeyRing, KeepsOrderAndOnlyTheNewestWhenOverrun) {
 }
 
 }  // namespace
+
+// The opening limit is the compiled-in one unless the environment gives
+// whole seconds in range; anything else leaves it.
+TEST(WindowOpeningLimit, TheEnvironmentSetsWholeSecondsInRangeElseTheDefault) {
+  struct Case {
+    const char* value;  // null: unset
+    int64_t seconds;
+  };
+  const Case kCases[] = {
+      {nullptr, kOpeningLimit.count()}, {"1", 1}, {"3600", 3600}, {"0", kOpeningLimit.count()},
+      {"3601", kOpeningLimit.count()}, {"-1", kOpeningLimit.count()}, {"+2", kOpeningLimit.count()},
+      {"1.5", kOpeningLimit.count()}, {"", kOpeningLimit.count()}, {"2s", kOpeningLimit.count()},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.value != nullptr ? c.value : "unset");
+    if (c.value != nullptr) {
+      setenv(kOpeningLimitVariable, c.value, 1);
+    } else {
+      unsetenv(kOpeningLimitVariable);
+    }
+    EXPECT_EQ(OpeningLimit().count(), c.seconds);
+  }
+  unsetenv(kOpeningLimitVariable);
+}

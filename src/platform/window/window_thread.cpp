@@ -8,6 +8,7 @@
 #include <string>
 #include <initializer_list>
 
+#include "platform/parse_number.h"
 #include "platform/signals.h"
 #include "platform/ticks.h"
 #include "platform/window/given_window_backend.h"
@@ -98,14 +99,23 @@ class SignalsBlocked {
   sigset_t previous_;
 };
 
-std::string NoAnswerReason() {
+std::string NoAnswerReason(std::chrono::seconds limit) {
   const char* display = std::getenv("DISPLAY");
   return std::string("cannot open the window: the X server") +
          (display != nullptr && *display != '\0' ? std::string(" of display ") + display : "") +
-         " did not answer within " + std::to_string(kOpeningLimit.count()) + " s";
+         " did not answer within " + std::to_string(limit.count()) + " s";
 }
 
 }  // namespace
+
+std::chrono::seconds OpeningLimit() {
+  const char* text = std::getenv(kOpeningLimitVariable);
+  int64_t seconds = 0;
+  if (text == nullptr || !ParseNumber<int64_t>(text, 1, 3600, seconds)) {
+    return kOpeningLimit;
+  }
+  return std::chrono::seconds(seconds);
+}
 
 bool WindowThread::Start(std::string& why) {
   {
@@ -115,13 +125,14 @@ bool WindowThread::Start(std::string& why) {
   // An X server can take the connection and then never answer (a dead
   // ssh forwarding, a stopped server): the window's thread then waits in
   // Xlib for good, and is left to it, while the run ends on a stop signal
-  // or after kOpeningLimit.
+  // or after the opening limit.
   using Clock = std::chrono::steady_clock;
-  auto deadline = Clock::now() + kOpeningLimit;
+  const std::chrono::seconds limit = OpeningLimit();
+  auto deadline = Clock::now() + limit;
   while (link_->status.load(std::memory_order_acquire) == Status::kOpening) {
     if (PendingStopSignal() != 0 || Clock::now() >= deadline) {
       thread_.detach();
-      why = PendingStopSignal() != 0 ? "stopped while the window opened" : NoAnswerReason();
+      why = PendingStopSignal() != 0 ? "stopped while the window opened" : NoAnswerReason(limit);
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
