@@ -3,6 +3,8 @@
 // and leaving padding out of terminfo's sequences.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 
 #include "platform/terminal/abilities.h"
@@ -234,3 +236,26 @@ TEST(Terminfo, PaddingIsLeftOut) {
 }
 
 }  // namespace
+
+// The wait for a terminal's answers is the compiled-in one unless the
+// environment gives whole milliseconds in range; anything else leaves it.
+TEST(TerminalAnswers, TheEnvironmentSetsTheirLimitInWholeMillisecondsElseTheDefault) {
+  struct Case {
+    const char* value;  // null: unset
+    int milliseconds;
+  };
+  const Case kCases[] = {
+      {nullptr, kQuestionMs}, {"1", 1},          {"60000", 60000},     {"0", kQuestionMs},
+      {"60001", kQuestionMs}, {"-5", kQuestionMs}, {"2.5", kQuestionMs}, {"", kQuestionMs},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.value != nullptr ? c.value : "unset");
+    if (c.value != nullptr) {
+      setenv(kAnswerLimitVariable, c.value, 1);
+    } else {
+      unsetenv(kAnswerLimitVariable);
+    }
+    EXPECT_EQ(QuestionMs(), c.milliseconds);
+  }
+  unsetenv(kAnswerLimitVariable);
+}

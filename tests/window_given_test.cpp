@@ -100,7 +100,7 @@ TEST_F(WindowTest, TheFrameRateLineIsLeftOutOnlyInXScreenSaversWindow) {
   XWindow given = x_->MakeWindow(320, 240);
   for (bool fromXScreenSaver : {true, false}) {
     SCOPED_TRACE(fromXScreenSaver ? "XSCREENSAVER_WINDOW" : "--window-id");
-    ChildSetup setup{.args = {"--fps", "30"}, .env = {"DISPLAY=" + server_.Name()}};
+    ChildSetup setup{.args = {"--fps", "30"}, .env = {"DISPLAY=" + server_.Name(), GenerousOpeningLimit()}};
     if (fromXScreenSaver) {
       setup.env.push_back("XSCREENSAVER_WINDOW=" + Hex(given));
     } else {

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/terminal/answer_limit.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/wait.h"
@@ -92,6 +93,11 @@ bool TerminalWindow::Start(std::vector<std::string> command, const std::string& 
   }
   environment.insert(environment.end(), env.begin(), env.end());
   environment.push_back("DISPLAY=" + server_.Name());
+  // A terminal started on a loaded machine can answer the program's
+  // questions later than the 150 ms a user's would: it is given as long as
+  // the tests wait for anything (each answers the last question, which
+  // ends the wait at once).
+  environment.push_back(std::string(kAnswerLimitVariable) + "=" + std::to_string(kPatience.count()));
   std::string emulator = command.front();
   command.erase(command.begin());
   emulator_ = std::make_unique<ChildProcess>(ChildSetup{
