@@ -1,19 +1,25 @@
-# The desktop window display: SDL2, with its own thread for drawing.
+# The window: the host (src/platform/window_host/) and its backends on
+# Linux, SDL2's window (src/platform/sdl/) and, for a window handed over,
+# plain Xlib and MIT-SHM (src/platform/x11/), which also watches the X
+# connection under SDL's window; window_backend_choice.cpp puts them
+# together.
 find_package(Threads REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-# A window handed over (xscreensaver's) is drawn on with plain Xlib and MIT-SHM.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext)
 list(APPEND DEVICE_SOURCES
-  src/platform/window/given_window_backend.cpp
-  src/platform/window/window_icon.cpp
-  src/platform/window/window_link.cpp
-  src/platform/window/window_picture_changes.cpp
-  src/platform/window/sdl_keys.cpp
-  src/platform/window/sdl_window.cpp
-  src/platform/window/sdl_window_surface.cpp
-  src/platform/window/window_picture.cpp
-  src/platform/window/window_thread.cpp
-  src/platform/window/x_connection.cpp
-  src/platform/window/xlib_given_window.cpp
+  src/platform/window_backend_choice.cpp
+  src/platform/window_host/refreshed_window_backend.cpp
+  src/platform/window_host/window_display.cpp
+  src/platform/window_host/window_link.cpp
+  src/platform/window_host/window_picture.cpp
+  src/platform/window_host/window_picture_changes.cpp
+  src/platform/window_host/window_thread.cpp
+  src/platform/sdl/sdl_keys.cpp
+  src/platform/sdl/sdl_window.cpp
+  src/platform/sdl/sdl_window_surface.cpp
+  src/platform/x11/given_window_backend.cpp
+  src/platform/x11/window_icon.cpp
+  src/platform/x11/x_connection.cpp
+  src/platform/x11/xlib_given_window.cpp
 )
 list(APPEND DEVICE_LIBRARIES PkgConfig::SDL2 PkgConfig::X11 Threads::Threads ${CMAKE_DL_LIBS})

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/window/window_thread.h"
+#include "platform/window_host/window_thread.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/screen_match.h"

@@ -6,17 +6,19 @@
 #include <string>
 
 #include "platform/display.h"
-#include "platform/window/window_backend.h"
-#include "platform/window/sdl_window_surface.h"
-#include "platform/window/window_link.h"
+#include "platform/sdl/sdl_window_surface.h"
+#include "platform/sdl/sdl_window_system.h"
+#include "platform/window_host/window_backend.h"
+#include "platform/window_host/window_link.h"
 
-// The SDL side of the window, on the window's thread only: the window,
-// and its renderer and the streaming texture the picture is expanded
-// into, or where OpenGL is rendered in software the window's own surface.
-class SdlWindow final : public WindowBackend {
+// A window of the program's own through SDL, on the window's thread only:
+// the window, and its renderer and the streaming texture the picture is
+// expanded into, or where OpenGL is rendered in software the window's own
+// surface. What SDL leaves to the windowing system under it is `system`'s.
+class SdlWindow final : public RefreshedWindowBackend {
  public:
-  SdlWindow(WindowLink& link, const DisplaySettings& settings)
-      : link_(link), settings_(settings) {}
+  SdlWindow(WindowLink& link, const DisplaySettings& settings, std::unique_ptr<SdlWindowSystem> system)
+      : link_(link), settings_(settings), system_(std::move(system)) {}
 
   // Starts SDL's video and opens the window; false with `why` set.
   bool Open(std::string& why) override;
@@ -40,8 +42,11 @@ class SdlWindow final : public WindowBackend {
   uint64_t RefreshNanoseconds() const override { return refreshNanoseconds_; }
 
   // The connection or the window went away; nothing more may go to SDL.
-  bool Lost() const override;
-  const char* LostReason() const override;
+  bool Lost() const override { return system_->ConnectionLost() || system_->WindowFailed(); }
+  const char* LostReason() const override { return system_->LostReason(); }
+  bool ConnectionLost() const override { return system_->ConnectionLost(); }
+  void ReleaseAfterLoss() override { system_->ReleaseAfterLoss(); }
+  std::string Peer() const override { return system_->Peer(); }
 
  private:
   bool Fail(std::string& why, const char* what);
@@ -56,6 +61,7 @@ class SdlWindow final : public WindowBackend {
 
   WindowLink& link_;
   DisplaySettings settings_;
+  std::unique_ptr<SdlWindowSystem> system_;
   bool fullScreen_ = false;
   bool maximizedBefore_ = false;  // the window was maximised when it went full screen
   SDL_Rect windowed_{0, 0, 0, 0};  // where the window was before it covered the screen

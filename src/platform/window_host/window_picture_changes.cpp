@@ -1,4 +1,4 @@
-#include "platform/window/window_picture_changes.h"
+#include "platform/window_host/window_picture_changes.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "platform/window/sdl_window.h"
+#include "platform/sdl/sdl_window.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -7,10 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/window/sdl_keys.h"
-#include "platform/window/window_icon.h"
-#include "platform/window/window_picture.h"
-#include "platform/window/x_connection.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/window_host/window_picture.h"
 
 namespace {
 
@@ -82,7 +80,7 @@ void KeepGraphicsDriversLoaded() {
 }  // namespace
 
 bool SdlWindow::Fail(std::string& why, const char* what) {
-  EndWindowOpeningGuard();
+  system_->EndOpeningGuard();
   why = std::string("cannot open the window: ") + what + ": " + SDL_GetError();
   return false;
 }
@@ -92,7 +90,7 @@ bool SdlWindow::Open(std::string& why) {
     why = std::string("cannot open the window: ") + kNoGraphicalSession;
     return false;
   }
-  WatchXConnection();
+  system_->Watch();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     why = "cannot open the window on " + SessionName() + ": " + SDL_GetError();
     return false;
@@ -111,22 +109,22 @@ bool SdlWindow::Open(std::string& why) {
   if (window_ == nullptr) {
     return Fail(why, "no window");
   }
-  GuardWindowOpening(window_);
+  system_->GuardOpening(window_);
   if (!OpenDrawing(why)) {
     return false;
   }
   SDL_StartTextInput();
   refreshNanoseconds_ = 1000000000u / RefreshHz(window_);
   // Set on the window as it is now: an OpenGL renderer makes it anew.
-  SetXWindowIcon(window_, WindowIconProperty());
+  system_->SetIcon(window_);
   SDL_ShowWindow(window_);
   if (settings_.fullscreen || settings_.screensaver) {
     SetFullScreen(true);
   }
   SDL_GetGlobalMouseState(&pointerStartX_, &pointerStartY_);
   Draw();
-  EndWindowOpeningGuard();
-  XConnectionOpened(window_);
+  system_->EndOpeningGuard();
+  system_->Opened(window_);
   return true;
 }
 
@@ -136,7 +134,7 @@ bool SdlWindow::Open(std::string& why) {
 bool SdlWindow::OpenDrawing(std::string& why) {
   WindowRenderer choice = settings_.renderer;
   bool software = choice == WindowRenderer::Software ||
-                  (choice == WindowRenderer::Auto && !XServerRendersDirectly(window_));
+                  (choice == WindowRenderer::Auto && !system_->RendersDirectly(window_));
   if (!software) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     KeepGraphicsDriversLoaded();
@@ -183,18 +181,12 @@ void SdlWindow::WaitForEvents(int milliseconds) {
     do {
       Handle(event);
     } while (!Lost() && SDL_PollEvent(&event) == 1);
-    NoteEventsDrained();
+    system_->EventsDrained();
   }
 }
 
-bool SdlWindow::Lost() const { return XConnectionLost() || XWindowFailed(); }
-
-const char* SdlWindow::LostReason() const {
-  return XConnectionLost() ? kXConnectionLostReason : XWindowFailureReason();
-}
-
 void SdlWindow::Close() {
-  NoteWindowClosing();
+  system_->Closing();
   surface_.reset();
   if (texture_ != nullptr) {
     SDL_DestroyTexture(texture_);
@@ -212,7 +204,7 @@ void SdlWindow::Close() {
     SDL_Quit();
     videoStarted_ = false;
   }
-  StopWatchingXConnection();
+  system_->Closed();
 }
 
 void SdlWindow::Handle(const SDL_Event& event) {
@@ -222,7 +214,7 @@ void SdlWindow::Handle(const SDL_Event& event) {
   }
   switch (event.type) {
     case SDL_KEYDOWN:
-      NoteKeyPressTaken();
+      system_->KeyPressTaken();
       HandleKeyPress(event.key);
       break;
     case SDL_TEXTINPUT: {
@@ -296,7 +288,7 @@ void SdlWindow::SetFullScreen(bool full) {
   int pointerX = 0;
   int pointerY = 0;
   SDL_GetGlobalMouseState(&pointerX, &pointerY);
-  if (WindowManagerPresent(window_)) {
+  if (system_->FullScreenGiven(window_)) {
     if (full) {
       maximizedBefore_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
     }

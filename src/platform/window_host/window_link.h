@@ -6,7 +6,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "platform/window/key_ring.h"
+#include "platform/window_host/key_ring.h"
 
 // What the frame loop and the window's thread share. The window's thread
 // does everything that may take time (talking to the X server, drawing);

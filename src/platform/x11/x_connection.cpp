@@ -1,4 +1,4 @@
-#include "platform/window/x_connection.h"
+#include "platform/x11/x_connection.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -382,4 +383,10 @@ void StopWatchingXConnection() {
     watch.setHandler(watch.previous);
     watch.setHandler = nullptr;
   }
+}
+
+std::string XServerName() {
+  const char* display = std::getenv("DISPLAY");
+  return std::string("the X server") +
+         (display != nullptr && *display != '\0' ? std::string(" of display ") + display : "");
 }

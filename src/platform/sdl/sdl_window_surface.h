@@ -2,8 +2,8 @@
 #include <SDL.h>
 
 #include "platform/display.h"
-#include "platform/window/window_picture.h"
-#include "platform/window/window_picture_changes.h"
+#include "platform/window_host/window_picture.h"
+#include "platform/window_host/window_picture_changes.h"
 
 // The window drawn without OpenGL: the program scales the picture itself
 // into the window's own surface, which SDL hands to the X server through

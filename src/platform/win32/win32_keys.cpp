@@ -1,4 +1,4 @@
-#include "platform/windows/win32_keys.h"
+#include "platform/win32/win32_keys.h"
 
 #include <windows.h>
 

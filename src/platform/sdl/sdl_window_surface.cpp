@@ -1,4 +1,4 @@
-#include "platform/window/sdl_window_surface.h"
+#include "platform/sdl/sdl_window_surface.h"
 
 #include <algorithm>
 #include <cctype>

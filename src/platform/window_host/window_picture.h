@@ -5,7 +5,7 @@
 #include "platform/display.h"
 #include "platform/screen.h"
 #include "platform/shrunk_picture.h"
-#include "platform/window/window_picture_changes.h"
+#include "platform/window_host/window_picture_changes.h"
 
 // Where the 640 x 480 picture goes in a window's drawing area of the given
 // size: scaled by the largest whole factor that fits and centred, the rest

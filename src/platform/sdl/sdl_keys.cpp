@@ -1,4 +1,4 @@
-#include "platform/window/sdl_keys.h"
+#include "platform/sdl/sdl_keys.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/window/xlib_given_window.h"
+#include "platform/x11/xlib_given_window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/window/x_connection.h"
+#include "platform/x11/x_connection.h"
 
 namespace {
 
@@ -73,6 +73,15 @@ struct XlibGivenWindow::Connection {
 XlibGivenWindow::XlibGivenWindow() : x_(new Connection) {}
 
 XlibGivenWindow::~XlibGivenWindow() {
+  Close();
+  delete x_;
+}
+
+void XlibGivenWindow::Close() {
+  if (closed_) {
+    return;
+  }
+  closed_ = true;
   bool alive = !Gone();
   if (x_->display != nullptr) {
     if (alive) {
@@ -92,7 +101,6 @@ XlibGivenWindow::~XlibGivenWindow() {
   FreeBand();
   XSetErrorHandler(faults.previousError);
   XSetIOErrorHandler(faults.previousIo);
-  delete x_;
 }
 
 bool XlibGivenWindow::Open(unsigned long id, bool root, std::string& why) {
@@ -302,6 +310,8 @@ bool XlibGivenWindow::Gone() const {
   return faults.destroyed.load(std::memory_order_acquire) ||
          faults.lost.load(std::memory_order_acquire);
 }
+
+bool XlibGivenWindow::ConnectionLost() const { return faults.lost.load(std::memory_order_acquire); }
 
 const char* XlibGivenWindow::GoneReason() const {
   return faults.lost.load(std::memory_order_acquire) ? kXConnectionLostReason

@@ -1,4 +1,4 @@
-#include "platform/window/window_icon.h"
+#include "platform/x11/window_icon.h"
 
 #include <png.h>
 #include <unistd.h>

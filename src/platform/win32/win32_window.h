@@ -1,39 +1,55 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/display.h"
-#include "platform/window/window_link.h"
-#include "platform/windows/win32_picture.h"
+#include "platform/win32/win32_picture.h"
+#include "platform/window_host/window_backend.h"
+#include "platform/window_host/window_link.h"
 
-// The window's side of the Win32 display, on the window's own thread:
-// the window, its messages, and about 60 times a second the latest
-// picture the frame loop left in the link. Three kinds, as the settings
+// A native Win32 window under the window host, on the window's own
+// thread, as Win32 wants a window's messages taken on the thread that made
+// it: the window, its messages, and about 60 times a second (a 15 ms
+// timer, which Windows' own loops for a move or a resize also serve) the
+// latest picture the frame loop left in the link. Three kinds, as the settings
 // ask: a desktop window (keys, Alt+Enter, --fullscreen, --scale); a
 // screensaver covering every monitor, ended by any key, click or real
 // move of the pointer; and a preview, a child covering the client area
 // of the window `windowId` names, ended when that window goes.
-class Win32Window {
+class Win32Window final : public WindowBackend {
  public:
   Win32Window(WindowLink& link, const DisplaySettings& settings);
-  ~Win32Window();
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;
 
   // Makes the window and shows it; false with `why` set.
-  bool Open(std::string& why);
+  bool Open(std::string& why) override;
 
   // Takes the thread's messages until the window is gone: destroyed on
-  // kStop, which the frame loop posts when it is done with it, or with
+  // kStop, which Wake posts when the frame loop is done with it, or with
   // the preview's host.
-  void Run();
+  void Run(WindowLink& link) override;
 
-  HWND Handle() const { return window_; }
+  // Posts kStop to the window, not the thread: a window's messages also
+  // reach it while Windows holds the thread in its loop for a move or a
+  // resize. A window already gone (its preview host took it) has ended
+  // its thread itself.
+  void Wake() override;
 
-  // Posted to the window by the frame loop when it is done with it.
+  // Destroys the window if it is still there.
+  void Close() override;
+
+  // The window only ever closes: a preview whose host went asks to close.
+  bool Lost() const override { return false; }
+  const char* LostReason() const override { return ""; }
+  bool ConnectionLost() const override { return false; }
+  std::string Peer() const override { return "Windows"; }
+
+  // Posted to the window when the frame loop is done with it.
   static constexpr UINT kStop = WM_APP + 1;
 
  private:
@@ -51,6 +67,7 @@ class Win32Window {
   WindowLink& link_;
   DisplaySettings settings_;
   HWND window_ = nullptr;
+  std::atomic<HWND> posted_ = nullptr;  // the window, for Wake on another thread
   HWND parent_ = nullptr;  // the preview's host window
   bool fullScreen_ = false;
   WINDOWPLACEMENT windowed_{};  // kept while full screen

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL_video.h>
 
+#include <string>
 #include <vector>
 
 // The window's X connection going away (the X server killed, the session
@@ -74,3 +75,7 @@ void StopWatchingXConnection();
 // The line that explains the end of the run.
 inline constexpr char kXConnectionLostReason[] =
     "the window is gone: the connection to the X server was lost";
+
+// The server the window is asked of, for messages: "the X server of
+// display :1".
+std::string XServerName();

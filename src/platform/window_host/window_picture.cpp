@@ -1,4 +1,4 @@
-#include "platform/window/window_picture.h"
+#include "platform/window_host/window_picture.h"
 
 #include <algorithm>
 #include <array>

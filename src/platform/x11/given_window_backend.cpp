@@ -1,7 +1,9 @@
-#include "platform/window/given_window_backend.h"
+#include "platform/x11/given_window_backend.h"
 
 #include <algorithm>
 #include <bit>
+
+#include "platform/x11/x_connection.h"
 
 bool GivenWindowBackend::Open(std::string& why) {
   if (!window_.Open(settings_.windowId, settings_.rootWindow, why)) {
@@ -11,6 +13,8 @@ bool GivenWindowBackend::Open(std::string& why) {
   Draw(Area::Whole);
   return true;
 }
+
+std::string GivenWindowBackend::Peer() const { return XServerName(); }
 
 void GivenWindowBackend::Refresh() {
   bool fresh = link_.pictureReady.load(std::memory_order_acquire);

@@ -1,14 +1,15 @@
-// The screen in a desktop window (SDL2). The frame loop's side of it: once
-// a refresh it copies the screen for the window's thread, which does the
-// drawing, and it moves typed keys into the key buffer. A frame with
-// nothing asked of it costs one atomic load.
+// The screen in a window of its own or one handed over, on any windowing
+// system. The frame loop's side of it: once a refresh it copies the screen
+// for the window's thread, which does the drawing, and it moves typed keys
+// into the key buffer. A frame with nothing asked of it costs one atomic
+// load.
 #include <atomic>
 #include <cstring>
 
 #include "platform/display.h"
-#include "platform/window/window_link.h"
-#include "platform/window/window_thread.h"
-#include "platform/window/x_connection.h"
+#include "platform/window_host/window_backend.h"
+#include "platform/window_host/window_link.h"
+#include "platform/window_host/window_thread.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ std::atomic<bool> windowOpen = false;
 
 class WindowDisplay final : public DisplayDevice {
  public:
-  explicit WindowDisplay(const DisplaySettings& settings) : thread_(link_, settings) {}
+  explicit WindowDisplay(const DisplaySettings& settings)
+      : thread_(link_, MakeWindowBackend(*link_, settings)) {}
   ~WindowDisplay() override { windowOpen.store(false); }
   const char* Name() const override { return "window"; }
   bool Open(std::string& why) { return thread_.Start(why); }

@@ -25,6 +25,11 @@ class XlibGivenWindow {
   // window when `root`); false with `why` set.
   bool Open(unsigned long id, bool root, std::string& why);
 
+  // Lets go of the window and the connection, on a dead connection too;
+  // the destructor does it otherwise. On the thread that opened it: Xlib
+  // keeps its display lock taken after a loss.
+  void Close();
+
   // Takes what the server sent, waiting for it at most `milliseconds`.
   void Wait(int milliseconds);
 
@@ -56,6 +61,8 @@ class XlibGivenWindow {
   // The window or its server went away; nothing more goes to it.
   bool Gone() const;
   const char* GoneReason() const;
+  // Of which: the connection to the server broke. Any thread.
+  bool ConnectionLost() const;
 
  private:
   bool MakeBand(int width, int rows);
@@ -68,6 +75,7 @@ class XlibGivenWindow {
   int bandRows_ = 0;
   int bandsMade_ = 0;
   bool needsDrawing_ = true;
+  bool closed_ = false;
 };
 
 inline constexpr char kGivenWindowDestroyedReason[] =

@@ -1,10 +1,10 @@
-#include "platform/windows/win32_window.h"
+#include "platform/win32/win32_window.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/windows/win32_keys.h"
+#include "platform/win32/win32_keys.h"
 
 namespace {
 
@@ -44,9 +44,15 @@ Win32Window::Win32Window(WindowLink& link, const DisplaySettings& settings)
   std::memset(shown_.get(), 0, kScreenWidth * kScreenHeight);
 }
 
-Win32Window::~Win32Window() {
+void Win32Window::Close() {
   if (window_ != nullptr) {
     DestroyWindow(window_);
+  }
+}
+
+void Win32Window::Wake() {
+  if (HWND window = posted_.load(std::memory_order_acquire)) {
+    PostMessageW(window, kStop, 0, 0);
   }
 }
 
@@ -97,6 +103,7 @@ bool Win32Window::Open(std::string& why) {
     why = LastError("no window");
     return false;
   }
+  posted_.store(window_, std::memory_order_release);
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure));
   if (parent_ == nullptr) {
@@ -111,7 +118,7 @@ bool Win32Window::Open(std::string& why) {
   return true;
 }
 
-void Win32Window::Run() {
+void Win32Window::Run(WindowLink&) {
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
@@ -322,4 +329,11 @@ void Win32Window::SetFullScreen(bool full) {
   }
   fullScreen_ = full;
   InvalidateRect(window_, nullptr, FALSE);
+}
+
+std::unique_ptr<WindowBackend> MakeWindowBackend(WindowLink& link, const DisplaySettings& settings) {
+  // One screen pixel is a whole number of the monitor's pixels only when
+  // Windows does not stretch the window again for a large font setting.
+  SetProcessDPIAware();
+  return std::make_unique<Win32Window>(link, settings);
 }

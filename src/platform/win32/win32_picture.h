@@ -6,7 +6,7 @@
 
 #include "platform/display.h"
 #include "platform/screen.h"
-#include "platform/window/window_picture.h"
+#include "platform/window_host/window_picture.h"
 
 // Draws the 640 x 480 screen into a window's area with GDI, placed as the
 // X window places it (PlacePicture): the rest black. Grown, StretchDIBits

@@ -1,4 +1,4 @@
-#include "platform/window/window_link.h"
+#include "platform/window_host/window_link.h"
 
 #include <cstring>
 

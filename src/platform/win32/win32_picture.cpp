@@ -1,4 +1,4 @@
-#include "platform/windows/win32_picture.h"
+#include "platform/win32/win32_picture.h"
 
 #include "platform/output/png_file.h"
 
