@@ -74,7 +74,7 @@ TEST_F(WindowTest, DestroyedWindowEndsTheRunCleanly) {
       program_ = RunOnDisplay(server_.Name(), args);
     } else {
       args.insert(args.end(), {"--display", "window"});
-      Launch(args);
+      ASSERT_NO_FATAL_FAILURE(Launch(args));
       window = window_;
     }
     ASSERT_TRUE(WaitForPictures(*x_, window, 2)) << "the window shows no animation";

@@ -18,19 +18,6 @@
 
 namespace {
 
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted.append("'\\''");
-    } else {
-      quoted.push_back(c);
-    }
-  }
-  quoted.push_back('\'');
-  return quoted;
-}
-
 // The first child of process `pid`, or 0.
 pid_t ChildOf(pid_t pid) {
   std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
@@ -76,14 +63,14 @@ bool TerminalWindow::Start(std::vector<std::string> command, const std::string& 
   folder_ = TemporaryFolder();
   std::string program = std::string("exec ") + PARTICLES_BINARY;
   for (const std::string& arg : args) {
-    program.append(" ").append(Quoted(arg));
+    program.append(" ").append(ShellQuoted(arg));
   }
-  program.append(" 2>").append(Quoted(folder_ + "/errors"));
+  program.append(" 2>").append(ShellQuoted(folder_ + "/errors"));
   // The shell notes its pid, logs the program's bytes through script and
   // keeps the window open after the end, to be looked at.
-  std::string shell = "echo $$ > " + Quoted(folder_ + "/shell") + "; script -q -f -e -c " +
-                      Quoted(program) + " " + Quoted(folder_ + "/log") +
-                      "; echo $? > " + Quoted(folder_ + "/status") + "; sleep 600";
+  std::string shell = "echo $$ > " + ShellQuoted(folder_ + "/shell") + "; script -q -f -e -c " +
+                      ShellQuoted(program) + " " + ShellQuoted(folder_ + "/log") +
+                      "; echo $? > " + ShellQuoted(folder_ + "/status") + "; sleep 600";
   command.insert(command.end(), {"sh", "-c", shell});
   // A UTF-8 locale, as a desktop's terminal has, unless the test says
   // otherwise: a machine without LANG would get blocks for braille.

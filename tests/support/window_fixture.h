@@ -91,15 +91,21 @@ class WindowTest : public ::testing::Test {
   }
 
   // Full screen is the window manager's to give: a desktop has one.
+  // Openbox announces itself before it is ready, and a window mapped in
+  // between is never mapped at all: its startup command says when it is.
   void StartWindowManager() {
     if (!OnPath("openbox")) {
       GTEST_SKIP() << Missing("openbox", "openbox");
     }
+    std::string folder = TemporaryFolder("openbox");
+    ASSERT_NE(folder, "");
+    std::string ready = folder + "/ready";
+    // Openbox splits the command as a shell would.
     windowManager_ = std::make_unique<ChildProcess>(
-        ChildSetup{.args = {"--sm-disable"}, .program = "openbox", .env = {"DISPLAY=" + server_.Name()},
-                   .ownGroup = true, .keepOutput = false});
-    WaitUntil([&] { return x_->WindowManagerRunning(); }, kOpenLimit);
-    ASSERT_TRUE(x_->WindowManagerRunning()) << "openbox did not start";
+        ChildSetup{.args = {"--sm-disable", "--startup", "touch " + ShellQuoted(ready)}, .program = "openbox",
+                   .env = {"DISPLAY=" + server_.Name()}, .ownGroup = true, .keepOutput = false});
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(ready); }, kOpenLimit)) << "openbox did not start";
+    ASSERT_TRUE(x_->WindowManagerRunning()) << "openbox started without announcing itself";
   }
 
   Outcome TypeEsc() {
