@@ -3,13 +3,12 @@
 // and leaving padding out of terminfo's sequences.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <string>
 
 #include "platform/terminal/abilities.h"
 #include "platform/terminal/picture_place.h"
 #include "platform/terminal/terminfo.h"
+#include "support/environment_variable.h"
 
 namespace {
 
@@ -250,12 +249,7 @@ TEST(TerminalAnswers, TheEnvironmentSetsTheirLimitInWholeMillisecondsElseTheDefa
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.value != nullptr ? c.value : "unset");
-    if (c.value != nullptr) {
-      setenv(kAnswerLimitVariable, c.value, 1);
-    } else {
-      unsetenv(kAnswerLimitVariable);
-    }
+    EnvironmentVariable limit(kAnswerLimitVariable, c.value);
     EXPECT_EQ(QuestionMs(), c.milliseconds);
   }
-  unsetenv(kAnswerLimitVariable);
 }

@@ -3,7 +3,6 @@
 // and how long the window may take to open.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/window_host/key_ring.h"
@@ -11,6 +10,7 @@
 #include "platform/window_host/window_picture.h"
 #include "platform/window_host/window_picture_changes.h"
 #include "platform/window_host/window_thread.h"
+#include "support/environment_variable.h"
 
 namespace {
 
@@ -282,12 +282,7 @@ TEST(WindowOpeningLimit, TheEnvironmentSetsWholeSecondsInRangeElseTheDefault) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.value != nullptr ? c.value : "unset");
-    if (c.value != nullptr) {
-      setenv(kOpeningLimitVariable, c.value, 1);
-    } else {
-      unsetenv(kOpeningLimitVariable);
-    }
+    EnvironmentVariable limit(kOpeningLimitVariable, c.value);
     EXPECT_EQ(OpeningLimit().count(), c.seconds);
   }
-  unsetenv(kOpeningLimitVariable);
 }
