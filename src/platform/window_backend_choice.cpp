@@ -10,19 +10,31 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/sdl_window_system.h"
 #include "platform/window_host/window_backend.h"
+#include "platform/window_host/window_link.h"
 #include "platform/x11/given_window_backend.h"
 #include "platform/x11/window_icon.h"
 #include "platform/x11/x_connection.h"
+#include "platform/x11/x_monitors.h"
 
 namespace {
 
 class XSdlWindowSystem final : public SdlWindowSystem {
  public:
+  explicit XSdlWindowSystem(WindowLink& link) : link_(link) {}
   void Watch() override { WatchXConnection(); }
   void GuardOpening(SDL_Window* window) override { GuardWindowOpening(window); }
   void EndOpeningGuard() override { EndWindowOpeningGuard(); }
-  void Opened(SDL_Window* window) override { XConnectionOpened(window); }
+  // A loss from here on is told to the loop from where it met the window's
+  // thread, which stays there.
+  void Opened(SDL_Window* window) override {
+    XConnectionOpened(
+        window, [](void* link) { TellWindowLost(*static_cast<WindowLink*>(link), kXConnectionLostReason); },
+        &link_);
+  }
   bool RendersDirectly(SDL_Window* window) override { return XServerRendersDirectly(window); }
+  bool Monitors(SDL_Window* window, PictureRect& screen, MonitorAreas& monitors) override {
+    return XMonitorsOf(window, screen, monitors);
+  }
   void SetIcon(SDL_Window* window) override { SetXWindowIcon(window, WindowIconProperty()); }
   bool FullScreenGiven(SDL_Window* window) override { return WindowManagerPresent(window); }
   void KeyPressTaken() override { NoteKeyPressTaken(); }
@@ -36,6 +48,9 @@ class XSdlWindowSystem final : public SdlWindowSystem {
   void Closed() override { StopWatchingXConnection(); }
   void ReleaseAfterLoss() override { ReleaseLostXConnection(); }
   std::string Peer() const override { return XServerName(); }
+
+ private:
+  WindowLink& link_;
 };
 
 }  // namespace
@@ -44,5 +59,5 @@ std::unique_ptr<WindowBackend> MakeWindowBackend(WindowLink& link, const Display
   if (settings.windowId != 0 || settings.rootWindow) {
     return std::make_unique<GivenWindowBackend>(link, settings);
   }
-  return std::make_unique<SdlWindow>(link, settings, std::make_unique<XSdlWindowSystem>());
+  return std::make_unique<SdlWindow>(link, settings, std::make_unique<XSdlWindowSystem>(link));
 }

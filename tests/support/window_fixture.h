@@ -66,6 +66,25 @@ inline std::unique_ptr<ChildProcess> RunOnDisplay(const std::string& display,
       ChildSetup{.args = std::move(args), .env = {"DISPLAY=" + display, GenerousOpeningLimit()}});
 }
 
+// A window manager, as a desktop has, on `display`; skips the test where
+// openbox is not installed. Openbox announces itself before it is ready,
+// and a window mapped in between is never mapped at all: its startup
+// command says when it is.
+inline void StartOpenbox(const std::string& display, XSession& x, std::unique_ptr<ChildProcess>& manager) {
+  if (!OnPath("openbox")) {
+    GTEST_SKIP() << Missing("openbox", "openbox");
+  }
+  std::string folder = TemporaryFolder("openbox");
+  ASSERT_NE(folder, "");
+  std::string ready = folder + "/ready";
+  // Openbox splits the command as a shell would.
+  manager = std::make_unique<ChildProcess>(
+      ChildSetup{.args = {"--sm-disable", "--startup", "touch " + ShellQuoted(ready)}, .program = "openbox",
+                 .env = {"DISPLAY=" + display}, .ownGroup = true, .keepOutput = false});
+  ASSERT_TRUE(WaitUntil([&] { return FileExists(ready); }, kOpenLimit)) << "openbox did not start";
+  ASSERT_TRUE(x.WindowManagerRunning()) << "openbox started without announcing itself";
+}
+
 // A private X server with the program's window open on it.
 class WindowTest : public ::testing::Test {
  protected:
@@ -91,22 +110,7 @@ class WindowTest : public ::testing::Test {
   }
 
   // Full screen is the window manager's to give: a desktop has one.
-  // Openbox announces itself before it is ready, and a window mapped in
-  // between is never mapped at all: its startup command says when it is.
-  void StartWindowManager() {
-    if (!OnPath("openbox")) {
-      GTEST_SKIP() << Missing("openbox", "openbox");
-    }
-    std::string folder = TemporaryFolder("openbox");
-    ASSERT_NE(folder, "");
-    std::string ready = folder + "/ready";
-    // Openbox splits the command as a shell would.
-    windowManager_ = std::make_unique<ChildProcess>(
-        ChildSetup{.args = {"--sm-disable", "--startup", "touch " + ShellQuoted(ready)}, .program = "openbox",
-                   .env = {"DISPLAY=" + server_.Name()}, .ownGroup = true, .keepOutput = false});
-    ASSERT_TRUE(WaitUntil([&] { return FileExists(ready); }, kOpenLimit)) << "openbox did not start";
-    ASSERT_TRUE(x_->WindowManagerRunning()) << "openbox started without announcing itself";
-  }
+  void StartWindowManager() { StartOpenbox(server_.Name(), *x_, windowManager_); }
 
   Outcome TypeEsc() {
     x_->Type(XK_Escape);

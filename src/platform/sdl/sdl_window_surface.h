@@ -1,7 +1,10 @@
 #pragma once
 #include <SDL.h>
 
+#include <vector>
+
 #include "platform/display.h"
+#include "platform/window_host/monitors.h"
 #include "platform/window_host/window_picture.h"
 #include "platform/window_host/window_picture_changes.h"
 
@@ -21,12 +24,19 @@ class WindowSurface {
   // A new picture to show at the next Draw.
   void Take(const PictureIndices& picture);
 
-  // Shows what changed since the last Draw, or all of it when `whole`.
-  void Draw(SDL_Window* window, bool whole);
+  // Shows what changed since the last Draw, or all of it when `whole`:
+  // once on each of `monitors` (in the window's coordinates; none: the
+  // whole window is one).
+  void Draw(SDL_Window* window, bool whole, const MonitorAreas& monitors);
 
  private:
+  void Place(const MonitorAreas& monitors);
+  void DrawWhole(SDL_Window* window, SDL_Surface* surface);
+  void DrawChanges(SDL_Window* window, SDL_Surface* surface);
+
   WindowScale scale_;
-  PictureScaler scaler_;
+  std::vector<PictureScaler> scalers_;  // one a monitor
+  MonitorAreas placedFor_;  // the monitors the scalers are placed for
   PictureChanges changes_;
   SDL_Surface* surface_ = nullptr;  // the surface the scaler was last drawn into
   int width_ = -1;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/window_host/monitors.h"
+
 // What an SDL window needs of the windowing system under SDL, beyond what
 // SDL itself does: on X (platform/x11/) catching the connection's loss,
 // the flood gate for keys, the icon and the window manager's presence.
@@ -23,6 +25,10 @@ class SdlWindowSystem {
 
   // OpenGL can be rendered by a GPU for this window.
   virtual bool RendersDirectly(SDL_Window*) { return true; }
+  // The screen the window is on (the area all monitors are in) and its
+  // monitors, in the screen's coordinates, as the windowing system tells
+  // them; false where SDL's displays are to be taken instead.
+  virtual bool Monitors(SDL_Window*, PictureRect&, MonitorAreas&) { return false; }
   // Sets the window's icon, on the window as it is now.
   virtual void SetIcon(SDL_Window*) {}
   // Something is there to make the window full screen when SDL asks.
