@@ -28,7 +28,8 @@ class XSdlWindowSystem final : public SdlWindowSystem {
   // thread, which stays there.
   void Opened(SDL_Window* window) override {
     XConnectionOpened(
-        window, [](void* link) { TellWindowLost(*static_cast<WindowLink*>(link), kXConnectionLostReason); },
+        window,
+        [](void* link) { TellWindowLostParked(*static_cast<WindowLink*>(link), kXConnectionLostReason); },
         &link_);
   }
   bool RendersDirectly(SDL_Window* window) override { return XServerRendersDirectly(window); }

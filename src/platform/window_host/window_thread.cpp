@@ -89,7 +89,8 @@ bool WindowThread::Start(std::string& why) {
 }
 
 void WindowThread::HandOverLast(const Screen& screen) {
-  if (!thread_.joinable()) {
+  // A window that goes with the close would only hold it up.
+  if (!thread_.joinable() || !backend_->WindowStays()) {
     return;
   }
   using Clock = std::chrono::steady_clock;
@@ -113,14 +114,15 @@ WindowThread::~WindowThread() {
   }
   link_->stop.store(true, std::memory_order_release);
   backend_->Wake();
-  // Closing takes a refresh or so. A connection lost while closing leaves
-  // the thread parked for good; it holds its own share of the link and
-  // the backend, and the process ends without it.
+  // Closing takes a refresh or so. A lost connection can leave the thread
+  // parked for good where the loss met it: one that said so is not waited
+  // for at all. It holds its own share of the link and the backend, and
+  // the process ends without it.
   using Clock = std::chrono::steady_clock;
   auto deadline = Clock::now() + kClosingLimit;
   bool lostSeen = false;
   while (link_->status.load(std::memory_order_acquire) != Status::kFinished &&
-         Clock::now() < deadline) {
+         !link_->parked.load(std::memory_order_acquire) && Clock::now() < deadline) {
     if (!lostSeen && backend_->ConnectionLost()) {
       lostSeen = true;
       deadline = std::min(deadline, Clock::now() + kClosingLimitAfterLoss);

@@ -43,7 +43,8 @@ class WindowThread {
   // thread the screen the run ended on, which it shows before it stops, so
   // that a window that stays (a given one, the root window) is left with
   // the last frame and never an earlier one. Waits for the thread to take
-  // the picture before (a refresh or so), at most kClosingLimit.
+  // the picture before (a refresh or so), at most kClosingLimit. Does
+  // nothing for a window that goes with the close.
   void HandOverLast(const Screen& screen);
 
  private:
