@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
+#include "platform/parse_number.h"
 #include "platform/signals.h"
 
 namespace {
@@ -48,21 +51,31 @@ void WindowMain(std::shared_ptr<WindowLink> link, std::shared_ptr<WindowBackend>
 
 }  // namespace
 
+std::chrono::seconds OpeningLimit() {
+  const char* text = std::getenv(kOpeningLimitVariable);
+  int64_t seconds = 0;
+  if (text == nullptr || !ParseNumber<int64_t>(text, 1, 3600, seconds)) {
+    return kOpeningLimit;
+  }
+  return std::chrono::seconds(seconds);
+}
+
 bool WindowThread::Start(std::string& why) {
   thread_ = std::thread(WindowMain, link_, backend_);
   // A windowing system can take the connection and then never answer (a
   // dead ssh forwarding, a stopped X server): the window's thread then
   // waits in its library for good, and is left to it, while the run ends
-  // on a stop signal or after kOpeningLimit.
+  // on a stop signal or after the opening limit.
   using Clock = std::chrono::steady_clock;
-  auto deadline = Clock::now() + kOpeningLimit;
+  const std::chrono::seconds limit = OpeningLimit();
+  auto deadline = Clock::now() + limit;
   while (link_->status.load(std::memory_order_acquire) == Status::kOpening) {
     if (PendingStopSignal() != 0 || Clock::now() >= deadline) {
       thread_.detach();
       why = PendingStopSignal() != 0
                 ? "stopped while the window opened"
                 : "cannot open the window: " + backend_->Peer() + " did not answer within " +
-                      std::to_string(kOpeningLimit.count()) + " s";
+                      std::to_string(limit.count()) + " s";
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
