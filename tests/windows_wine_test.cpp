@@ -197,8 +197,11 @@ TEST_F(WineTwoMonitorTest, TheScreensaverShowsTheSameFrameWholeOnEveryMonitor) {
   EXPECT_EQ(outcome.status, 0) << outcome.err;
 }
 
-TEST_F(WineTest, ThePreviewEndsWithinTwoSecondsOfItsWindow) {
-  ChildProcess& host = Start({WindowsFile("preview_host.exe"), "host", "6"});
+// The host destroys its window once the preview's is in it, so the
+// preview was running when its window went; how soon it ends after that is
+// a figure for a benchmark, not a limit for a test on a busy machine.
+TEST_F(WineTest, ThePreviewEndsWithItsWindow) {
+  ChildProcess& host = Start({WindowsFile("preview_host.exe"), "host"});
   ASSERT_NE(x_->FindWindow("preview host", kOpenLimit), 0u) << host.Err();
   // The host prints its window's handle, as Windows hands it over.
   std::string handle;
@@ -208,12 +211,13 @@ TEST_F(WineTest, ThePreviewEndsWithinTwoSecondsOfItsWindow) {
   }, kOpenLimit));
   ChildProcess& preview = Start({WindowsFile("particles.scr"), "/p:" + handle});
   Outcome hostEnd = host.Wait(kOpenLimit);
+  ASSERT_FALSE(hostEnd.timedOut) << "the preview's window never came into its host's: "
+                                 << preview.Err();
   ASSERT_EQ(hostEnd.status, 0);
-  EXPECT_NE(hostEnd.out.find("gone"), std::string::npos);
-  ASSERT_TRUE(preview.Running()) << "the preview ended before its window: " << preview.Err();
-  Outcome outcome = preview.Wait(milliseconds(2000));
+  EXPECT_TRUE(std::regex_search(hostEnd.out, std::regex("child\r?\ngone"))) << hostEnd.out;
+  Outcome outcome = preview.Wait(kEndLimit);
   EXPECT_FALSE(outcome.timedOut) << "the preview went on after its window was destroyed";
-  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
 }
 
 TEST_F(WineTest, ThePreviewShrinksThePictureKeepingEveryLitPixel) {

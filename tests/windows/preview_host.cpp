@@ -1,8 +1,10 @@
 // A helper of the tests under Wine, which shows no child window of one
 // process inside another's window:
-//   preview_host host SECONDS
+//   preview_host host
 //     makes a window titled "preview host", prints its handle (as Windows
-//     hands it to particles.scr /p), and destroys it after SECONDS;
+//     hands it to particles.scr /p), and destroys it once the preview's
+//     child window is in it (a host that went before the preview came
+//     would test nothing), printing "child" before and "gone" after;
 //   preview_host draw SEED WIDTH HEIGHT
 //     makes the window with a client area of WIDTH x HEIGHT and runs the
 //     animation of SEED in it at 30 frames a second through the very code
@@ -58,12 +60,19 @@ void Pump() {
   }
 }
 
-int Host(int seconds) {
+int Host() {
   HWND window = MakeWindow(320, 240);
   std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
   std::fflush(stdout);
-  SetTimer(window, 1, static_cast<UINT>(seconds) * 1000, [](HWND w, UINT, UINT_PTR, DWORD) {
-    DestroyWindow(w);
+  // Windows tells a parent of no child made by another process, so the
+  // host looks for it.
+  SetTimer(window, 1, 50, [](HWND w, UINT, UINT_PTR timer, DWORD) {
+    if (GetWindow(w, GW_CHILD) != nullptr) {
+      KillTimer(w, timer);
+      std::printf("child\n");
+      std::fflush(stdout);
+      DestroyWindow(w);
+    }
   });
   Pump();
   std::printf("gone\n");
@@ -106,13 +115,13 @@ int Draw(uint32_t seed, int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "host") == 0) {
-    return Host(std::atoi(argv[2]));
+  if (argc == 2 && std::strcmp(argv[1], "host") == 0) {
+    return Host();
   }
   if (argc == 5 && std::strcmp(argv[1], "draw") == 0) {
     return Draw(static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)), std::atoi(argv[3]),
                 std::atoi(argv[4]));
   }
-  std::fprintf(stderr, "usage: preview_host host SECONDS | draw SEED WIDTH HEIGHT\n");
+  std::fprintf(stderr, "usage: preview_host host | draw SEED WIDTH HEIGHT\n");
   return 2;
 }
