@@ -8,9 +8,13 @@
 #include <cstring>
 
 #include "platform/window/sdl_keys.h"
+#include "platform/window/sdl_wayland_surface.h"
+#include "platform/window/sdl_wayland_window.h"
 #include "platform/window/window_icon.h"
 #include "platform/window/window_picture.h"
 #include "platform/window/x_connection.h"
+#include "platform/wayland/wayland_connection.h"
+#include "platform/wayland/xkb_call_guards.h"
 
 namespace {
 
@@ -93,11 +97,18 @@ bool SdlWindow::Open(std::string& why) {
     return false;
   }
   WatchXConnection();
+  GuardKeymapCalls();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     why = "cannot open the window on " + SessionName() + ": " + SDL_GetError();
     return false;
   }
   videoStarted_ = true;
+  if (settings_.screensaver) {
+    // SDL keeps the session awake by default (an idle inhibitor on
+    // Wayland); a screensaver is what the idle time started, and the
+    // session's later timers (the lock, the monitor's power) must run on.
+    SDL_EnableScreenSaver();
+  }
   SDL_Rect desktop{0, 0, kScreenWidth, kScreenHeight};
   SDL_GetDisplayUsableBounds(0, &desktop);
   int scale = OpeningScale(desktop.w, desktop.h);
@@ -127,6 +138,7 @@ bool SdlWindow::Open(std::string& why) {
   Draw();
   EndWindowOpeningGuard();
   XConnectionOpened(window_);
+  wayland_ = WaylandDisplayOf(window_);
   return true;
 }
 
@@ -147,7 +159,11 @@ bool SdlWindow::OpenDrawing(std::string& why) {
     }
   }
   if (software) {
-    surface_ = std::make_unique<WindowSurface>(settings_.scale);
+    if (WaylandDisplayOf(window_) != nullptr) {
+      surface_ = std::make_unique<SdlWaylandSurface>(settings_.scale);
+    } else {
+      surface_ = std::make_unique<WindowSurface>(settings_.scale);
+    }
     if (surface_->Start(window_)) {
       surface_->Take(link_.picture);  // black until the first picture comes
       return true;
@@ -187,9 +203,14 @@ void SdlWindow::WaitForEvents(int milliseconds) {
   }
 }
 
-bool SdlWindow::Lost() const { return XConnectionLost() || XWindowFailed(); }
+bool SdlWindow::Lost() const {
+  return XConnectionLost() || XWindowFailed() || WaylandConnectionLost(wayland_);
+}
 
 const char* SdlWindow::LostReason() const {
+  if (WaylandConnectionLost(wayland_)) {
+    return kWaylandConnectionLostReason;
+  }
   return XConnectionLost() ? kXConnectionLostReason : XWindowFailureReason();
 }
 
@@ -232,7 +253,10 @@ void SdlWindow::Handle(const SDL_Event& event) {
       break;
     }
     case SDL_QUIT:
-      link_.asks.fetch_or(WindowLink::kClose, std::memory_order_release);
+      // Also SDL's word for a lost Wayland connection, which is no close.
+      if (!Lost()) {
+        link_.asks.fetch_or(WindowLink::kClose, std::memory_order_release);
+      }
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {

@@ -64,7 +64,8 @@ class SdlWindow final : public WindowBackend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  std::unique_ptr<WindowSurface> surface_;  // drawing without a renderer
+  std::unique_ptr<SoftwareSurface> surface_;  // drawing without a renderer
+  struct wl_display* wayland_ = nullptr;      // the connection, on Wayland
   bool videoStarted_ = false;
   bool needsDrawing_ = true;
   uint64_t refreshNanoseconds_ = 0;
