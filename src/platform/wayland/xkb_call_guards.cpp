@@ -9,6 +9,7 @@ namespace {
 
 using SymsByLevel = int (*)(xkb_keymap*, xkb_keycode_t, xkb_layout_index_t, xkb_level_index_t,
                             const xkb_keysym_t**);
+using KeyForEach = void (*)(xkb_keymap*, xkb_keymap_key_iter_t, void*);
 using UpdateMask = xkb_state_component (*)(xkb_state*, xkb_mod_mask_t, xkb_mod_mask_t,
                                            xkb_mod_mask_t, xkb_layout_index_t, xkb_layout_index_t,
                                            xkb_layout_index_t);
@@ -18,6 +19,7 @@ using UpdateMask = xkb_state_component (*)(xkb_state*, xkb_mod_mask_t, xkb_mod_m
 struct RealFunctions {
   std::atomic<SymsByLevel> symsByLevel = nullptr;
   std::atomic<UpdateMask> updateMask = nullptr;
+  std::atomic<KeyForEach> keyForEach = nullptr;
 };
 
 RealFunctions real;
@@ -36,7 +38,8 @@ Function Next(std::atomic<Function>& slot, const char* name) {
 
 bool GuardKeymapCalls() {
   return Next(real.symsByLevel, "xkb_keymap_key_get_syms_by_level") != nullptr &&
-         Next(real.updateMask, "xkb_state_update_mask") != nullptr;
+         Next(real.updateMask, "xkb_state_update_mask") != nullptr &&
+         Next(real.keyForEach, "xkb_keymap_key_for_each") != nullptr;
 }
 
 extern "C" {
@@ -45,7 +48,7 @@ __attribute__((visibility("default"))) int xkb_keymap_key_get_syms_by_level(xkb_
                                                 xkb_layout_index_t layout, xkb_level_index_t level,
                                                 const xkb_keysym_t** syms) {
   SymsByLevel next = Next(real.symsByLevel, "xkb_keymap_key_get_syms_by_level");
-  if (next == nullptr) {
+  if (keymap == nullptr || next == nullptr) {
     *syms = nullptr;
     return 0;
   }
@@ -62,6 +65,15 @@ __attribute__((visibility("default"))) xkb_state_component xkb_state_update_mask
     return static_cast<xkb_state_component>(0);
   }
   return next(state, depressed, latched, locked, depressedLayout, latchedLayout, lockedLayout);
+}
+
+__attribute__((visibility("default"))) void xkb_keymap_key_for_each(xkb_keymap* keymap,
+                                                                    xkb_keymap_key_iter_t iterate,
+                                                                    void* data) {
+  KeyForEach next = Next(real.keyForEach, "xkb_keymap_key_for_each");
+  if (keymap != nullptr && next != nullptr) {
+    next(keymap, iterate, data);
+  }
 }
 
 }  // extern "C"
