@@ -7,6 +7,11 @@ struct wl_display;
 // connection at all.
 bool WaylandConnectionLost(wl_display* display);
 
+// The compositor takes buffers that a GPU renders (linux-dmabuf, or
+// Mesa's older wl_drm), without which OpenGL can only be rendered in
+// software. True for no connection at all.
+bool WaylandTakesGpuBuffers(wl_display* display);
+
 // The line that explains the end of the run.
 inline constexpr char kWaylandConnectionLostReason[] =
     "the window is gone: the connection to the Wayland compositor was lost";

@@ -143,12 +143,14 @@ bool SdlWindow::Open(std::string& why) {
 }
 
 // OpenGL where a GPU renders it; where Mesa renders it in software
-// (no direct rendering on the X server, or the driver's name says so) the
-// window's own surface, unless the command line chose.
+// (no direct rendering on the X server, a compositor that takes no GPU's
+// buffers, or the driver's name says so) the window's own surface, or on
+// Wayland shared-memory buffers, unless the command line chose.
 bool SdlWindow::OpenDrawing(std::string& why) {
   WindowRenderer choice = settings_.renderer;
   bool software = choice == WindowRenderer::Software ||
-                  (choice == WindowRenderer::Auto && !XServerRendersDirectly(window_));
+                  (choice == WindowRenderer::Auto &&
+                   (!XServerRendersDirectly(window_) || !WaylandTakesGpuBuffers(WaylandDisplayOf(window_))));
   if (!software) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     KeepGraphicsDriversLoaded();
