@@ -35,16 +35,18 @@ set(DEVICE_SOURCES
   ${WINDOWS_DIR}/windows_output_target.cpp
   ${WINDOWS_DIR}/windows_terminal_absent.cpp
 )
-# The window display: a native Win32 window drawn with GDI, the same
-# placing and shrinking as the X window's (window_picture.cpp).
+# The window: the window host (src/platform/window_host/) with a native
+# Win32 window drawn with GDI as its backend (src/platform/win32/), the
+# same placing and shrinking as the X window's (window_picture.cpp).
 set(WINDOWS_WINDOW_SOURCES
-  src/platform/window/window_link.cpp
-  src/platform/window/window_picture.cpp
+  src/platform/window_host/window_display.cpp
+  src/platform/window_host/window_link.cpp
+  src/platform/window_host/window_picture.cpp
+  src/platform/window_host/window_thread.cpp
   ${WINDOWS_DIR}/win32_console_attach.cpp
-  ${WINDOWS_DIR}/win32_display.cpp
-  ${WINDOWS_DIR}/win32_keys.cpp
-  ${WINDOWS_DIR}/win32_picture.cpp
-  ${WINDOWS_DIR}/win32_window.cpp
+  src/platform/win32/win32_keys.cpp
+  src/platform/win32/win32_picture.cpp
+  src/platform/win32/win32_window.cpp
 )
 list(APPEND DEVICE_SOURCES ${WINDOWS_WINDOW_SOURCES})
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/window/window_picture.h"
+#include "platform/window_host/window_picture.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/gif_player.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/output/png_file.h"
-#include "platform/window/window_picture.h"
+#include "platform/window_host/window_picture.h"
 #include "support/screen_match.h"
 #include "support/window_fixture.h"
 

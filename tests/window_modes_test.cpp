@@ -3,7 +3,7 @@
 // screensaver mode the user coming back (a key, a click, the pointer
 // moved) ends the run at once, the key unread.
 #include "platform/output/png_file.h"
-#include "platform/window/window_picture.h"
+#include "platform/window_host/window_picture.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/screen_match.h"

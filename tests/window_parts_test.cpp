@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "platform/window/key_ring.h"
-#include "platform/window/sdl_keys.h"
-#include "platform/window/window_picture.h"
-#include "platform/window/window_picture_changes.h"
+#include "platform/window_host/key_ring.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/window_host/window_picture.h"
+#include "platform/window_host/window_picture_changes.h"
 
 namespace {
 

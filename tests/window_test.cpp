@@ -16,7 +16,7 @@
 
 #include "support/engine_fixture.h"
 #include "platform/output/png_file.h"
-#include "platform/window/window_picture.h"
+#include "platform/window_host/window_picture.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/screen_match.h"

@@ -1,5 +1,6 @@
 #include "platform/signals.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -64,6 +65,15 @@ void DieBySignal(int number) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(number);
   _exit(128 + number);  // not reached: the default action of each ends the process
+}
+
+void BlockSignalsOnThisThread() {
+  sigset_t all;
+  sigfillset(&all);
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) {
+    sigdelset(&all, fault);
+  }
+  pthread_sigmask(SIG_SETMASK, &all, nullptr);
 }
 
 void SleepUnlessStopped(uint64_t dueNanoseconds) {

@@ -23,6 +23,13 @@ void RestoreStopSignals();
 // by it. SIGQUIT dumps no core: the run ended cleanly.
 [[noreturn]] void DieBySignal(int number);
 
+// For a thread of the program's own (the window's): every signal but the
+// faults blocked on it and on the threads it starts (SDL's, the GL
+// driver's), so that the stop signals go to the main thread, whose loop
+// acts on them, and a write to a dead connection fails with EPIPE rather
+// than killing the process by SIGPIPE. Windows has no signals to block.
+void BlockSignalsOnThisThread();
+
 // Sleeps until `dueNanoseconds` on the monotonic clock (MonotonicNanoseconds),
 // or less when a stop signal comes first.
 void SleepUnlessStopped(uint64_t dueNanoseconds);

@@ -5,7 +5,7 @@
 
 #include "platform/screen.h"
 #include "platform/start_effects.h"
-#include "platform/window/window_picture.h"
+#include "platform/window_host/window_picture.h"
 #include "support/x_session.h"
 
 // What a window shows, read back as the 640 x 480 screen it stands for.

@@ -6,7 +6,7 @@
 
 CASE is one of: setup, cleanup (the Wine prefix shared by one test run),
 text, tables, screens, recording, saved-run, output-files, names, messages,
-console, installer.
+console, window-host, installer.
 Every case prints what it compares and exits 1 on the first difference.
 The prefix is made once by `setup` (wineboot) and its server kept alive
 between the cases, since starting Wine afresh takes seconds.
@@ -291,6 +291,31 @@ def case_console(context):
     print('the console shows: %s' % lines[0])
 
 
+def case_window_host(context):
+    """The window's opening ends at a stop signal, by that signal, or at the
+    opening limit; its closing waits for a window that closes, and not for
+    one that hangs (window_host_check.exe's backends)."""
+    check(context.window_host_check is not None, 'no window_host_check given')
+    folder = context.fresh_folder('window-host')
+    result = context.wine([context.console_run, '--ctrl-c', context.window_host_check, 'opening'], folder)
+    lines = [line for line in result.stdout.decode('utf-8').replace('\r', '').split('\n') if line]
+    check(lines == ['status 0x%08X' % STATUS_CONTROL_C_EXIT, 'stopped while the window opened'],
+          'Ctrl+C while the window opens: %r' % lines)
+    print('Ctrl+C while the window opens: %s' % lines[1])
+    result = context.wine([context.window_host_check, 'opening'], folder)
+    expect_status(result, 1, 'an opening that never ends')
+    said = result.stdout.decode().strip()
+    check(said == 'cannot open the window: Windows did not answer within 10 s', 'it says %r' % said)
+    print('an opening that never ends: %s' % said)
+    for mode, expected in (('closing', "the window's thread left to its hang"),
+                           ('closing-woken', 'the window closed')):
+        result = context.wine([context.window_host_check, mode], folder)
+        expect_status(result, 0, mode)
+        said = result.stdout.decode().strip()
+        check(said == 'closed: ' + expected, '%s: %r' % (mode, said))
+        print('%s: %s' % (mode, said))
+
+
 def case_installer(context):
     check(context.installer is not None, 'no installer given')
     drive = os.path.join(context.prefix, 'drive_c')
@@ -336,6 +361,7 @@ CASES = {
     'names': case_names,
     'messages': case_messages,
     'console': case_console,
+    'window-host': case_window_host,
     'installer': case_installer,
 }
 
@@ -351,6 +377,7 @@ def main():
     parser.add_argument('--tables')
     parser.add_argument('--console-run')
     parser.add_argument('--text-check')
+    parser.add_argument('--window-host-check')
     parser.add_argument('case', choices=sorted(CASES))
     arguments = parser.parse_args()
     if arguments.case not in ('setup', 'cleanup') and not os.access(arguments.linux, os.X_OK):

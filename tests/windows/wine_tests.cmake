@@ -22,6 +22,9 @@ if(PARTICLES_WINE_TESTS)
   # The UTF-8 <-> UTF-16 conversions.
   add_executable(text_check ${PROJECT_SOURCE_DIR}/tests/windows/text_check.cpp)
   target_link_libraries(text_check PRIVATE particles_core)
+  # The window host's bounds with backends that hang.
+  add_executable(window_host_check ${PROJECT_SOURCE_DIR}/tests/windows/window_host_check.cpp)
+  target_link_libraries(window_host_check PRIVATE particles_core)
   # A console of its own for a program, and Ctrl+C pressed in it.
   add_executable(console_run ${PROJECT_SOURCE_DIR}/tests/windows/console_run.cpp)
   target_link_options(console_run PRIVATE -municode)
@@ -29,7 +32,7 @@ if(PARTICLES_WINE_TESTS)
       --exe $<TARGET_FILE:particles> --linux ${PARTICLES_LINUX_BINARY}
       --prefix ${CMAKE_BINARY_DIR}/wine-prefix --work ${CMAKE_BINARY_DIR}/wine-tests
       --tables $<TARGET_FILE:print_tables> --console-run $<TARGET_FILE:console_run>
-      --text-check $<TARGET_FILE:text_check>)
+      --text-check $<TARGET_FILE:text_check> --window-host-check $<TARGET_FILE:window_host_check>)
   if(TARGET particles_scr)
     list(APPEND wine_test_command --screensaver $<TARGET_FILE:particles_scr>)
   endif()
@@ -41,7 +44,8 @@ if(PARTICLES_WINE_TESTS)
   add_test(NAME wine_prefix_cleanup COMMAND ${wine_test_command} cleanup)
   set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 600)
   set_tests_properties(wine_prefix_cleanup PROPERTIES FIXTURES_CLEANUP wine_prefix)
-  set(wine_cases text tables screens recording saved-run output-files names messages console)
+  set(wine_cases text tables screens recording saved-run output-files names messages console
+      window-host)
   if(PARTICLES_MAKENSIS)
     list(APPEND wine_cases installer)
   endif()

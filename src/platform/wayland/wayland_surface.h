@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/display.h"
-#include "platform/window/window_picture.h"
-#include "platform/window/window_picture_changes.h"
+#include "platform/window_host/window_picture.h"
+#include "platform/window_host/window_picture_changes.h"
 
 struct wl_buffer;
 struct wl_display;

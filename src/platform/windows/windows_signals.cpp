@@ -46,3 +46,7 @@ void DieBySignal(int) {
   std::fflush(nullptr);
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
+
+// The console's events come on a thread of Windows' own, whatever a
+// thread blocks.
+void BlockSignalsOnThisThread() {}
