@@ -28,6 +28,8 @@ seconds=${2:-15}
 warmup=${3:-3}
 binary=$build/particles
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=headless_sway.sh
+source "$here/headless_sway.sh"
 
 for tool in Xvfb openbox kitty xterm c++; do
   if ! command -v "$tool" >/dev/null; then
@@ -149,48 +151,16 @@ without_manager() {
   wait "$manager" 2>/dev/null || true
 }
 
-# A headless sway for the Wayland rows, and the program run on it as its
-# user; sway refuses to run as root.
-start_sway() {
-  wayland_user=$(id -un)
-  [ "$(id -u)" -eq 0 ] && wayland_user=nobody
-  chmod 755 "$folder"
-  mkdir -m 700 "$folder/runtime"
-  chown "$wayland_user" "$folder/runtime"
-  cp "$binary" "$folder/particles-wayland"
-  chmod 755 "$folder/particles-wayland"
-  printf 'xwayland disable\noutput HEADLESS-1 mode 1280x1024\n' >"$folder/sway.conf"
-  chmod 644 "$folder/sway.conf"
-  as_wayland_user env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 sway -c "$folder/sway.conf" \
-    >/dev/null 2>&1 &
-  sway_pid=$!
-  pids+=("$sway_pid")
-  for _ in $(seq 200); do
-    socket=$(find "$folder/runtime" -maxdepth 1 -name 'wayland-*' ! -name '*.lock' -printf '%f\n' | head -1)
-    [ -n "$socket" ] && break
-    sleep 0.05
-  done
-  # The compositor itself, not runuser or the shell.
-  server=$(pgrep -f -n "^sway -c $folder/sway.conf" || echo "$sway_pid")
-  pids+=("$server")
-}
-
-as_wayland_user() {
-  local run=()
-  [ "$(id -u)" -eq 0 ] && run=(runuser -u "$wayland_user" --)
-  "${run[@]}" env -i PATH="$PATH" XDG_RUNTIME_DIR="$folder/runtime" HOME="$folder" "$@"
-}
-
 # row_wayland NAME ARGS...: the program full screen on sway.
 row_wayland() {
   local name=$1
   shift
-  as_wayland_user env WAYLAND_DISPLAY="$socket" "$folder/particles-wayland" --seed 1 --fps 60 \
-    --display window --fullscreen "$@" >/dev/null 2>"$folder/stderr" &
+  as_wayland_user "$wayland_program" --seed 1 --fps 60 --display window --fullscreen "$@" \
+    >/dev/null 2>"$folder/stderr" &
   local pid=$!
   # The program itself, under runuser and env.
   for _ in $(seq 100); do
-    program=$(pgrep -f -n "^$folder/particles-wayland" || true)
+    program=$(pgrep -f -n "^$wayland_program" || true)
     [ -n "$program" ] && break
     sleep 0.05
   done
@@ -227,11 +197,12 @@ if wanted sdl || wanted sdl-software || wanted sdl-gpu; then
 fi
 wanted given && row_x "given window (--root)" -- --root
 if (wanted wayland || wanted wayland-gpu) && command -v sway >/dev/null; then
-  start_sway
+  start_sway "$folder" "$binary" 'output HEADLESS-1 mode 1280x1024'
+  server=$sway_pid
+  pids+=("$sway_pid")
   wanted wayland && row_wayland "Wayland full screen, sway, default renderer"
   wanted wayland-gpu && $has_renderer && row_wayland "Wayland full screen, sway, --renderer gpu" --renderer gpu
-  kill "$server" "$sway_pid" 2>/dev/null || true
-  wait "$sway_pid" 2>/dev/null || true
+  kill "$sway_pid" 2>/dev/null || true
   server=""
 fi
 if wanted kitty; then

@@ -21,47 +21,25 @@ done
 [ -x "$build/particles" ] || { echo "wayland_key_crashes: no program at $build/particles" >&2; exit 2; }
 
 folder=$(mktemp -d "${TMPDIR:-/tmp}/wayland-keys.XXXXXX")
-user=$(id -un)
-[ "$(id -u)" -eq 0 ] && user=nobody
-chmod 755 "$folder"
-mkdir -m 700 "$folder/runtime"
-chown "$user" "$folder/runtime"
-cp "$build/particles" "$folder/particles"
-chmod 755 "$folder/particles"
-printf 'xwayland disable\n' >"$folder/sway.conf"
-chmod 644 "$folder/sway.conf"
-
-as_user() {
-  local run=()
-  [ "$(id -u)" -eq 0 ] && run=(runuser -u "$user" --)
-  "${run[@]}" env -i PATH="$PATH" XDG_RUNTIME_DIR="$folder/runtime" HOME="$folder" \
-    WAYLAND_DISPLAY="${socket:-}" SWAYSOCK="${ipc:-}" "$@"
-}
-
-socket=""
-as_user env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 sway -c "$folder/sway.conf" >/dev/null 2>&1 &
-for _ in $(seq 200); do
-  socket=$(find "$folder/runtime" -maxdepth 1 -name 'wayland-*' ! -name '*.lock' -printf '%f\n' | head -1)
-  ipc=$(find "$folder/runtime" -maxdepth 1 -name 'sway-ipc.*' | head -1)
-  [ -n "$socket" ] && [ -n "$ipc" ] && break
-  sleep 0.05
-done
-sway=$(pgrep -f -n "^sway -c $folder/sway.conf")
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=headless_sway.sh
+source "$here/headless_sway.sh"
+start_sway "$folder" "$build/particles"
 cleanup() {
-  kill "$sway" 2>/dev/null || true
+  [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null || true
   rm -rf "$folder"
 }
 trap cleanup EXIT
 
-window_shown() { as_user swaymsg -t get_tree | grep -q '"app_id": "particles"'; }
+window_shown() { as_wayland_user swaymsg -t get_tree | grep -q '"app_id": "particles"'; }
 
 # one_run [KEYBOARD_PID]: prints how the run ended.
 one_run() {
-  as_user "$folder/particles" --fps 60 >/dev/null 2>&1 &
+  as_wayland_user "$wayland_program" --fps 60 >/dev/null 2>&1 &
   local program=$!
   for _ in $(seq 200); do window_shown && break; sleep 0.05; done
-  as_user wtype a
-  as_user wtype -k Escape
+  as_wayland_user wtype a
+  as_wayland_user wtype -k Escape
   for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.05; done
   local status=0
   if kill -0 "$program" 2>/dev/null; then
@@ -78,10 +56,10 @@ count() {
   local name=$1 left_behind=$2 crashed=0 lost=0 result keyboard=""
   for _ in $(seq "$runs"); do
     if $left_behind; then
-      as_user wtype -s 600000 &
+      as_wayland_user wtype -s 600000 &
       keyboard=$!
       sleep 0.2
-      as_user wtype -k Shift_L
+      as_wayland_user wtype -k Shift_L
     fi
     result=$(one_run)
     [ "$result" = crashed ] && crashed=$((crashed + 1))

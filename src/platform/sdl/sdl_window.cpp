@@ -61,14 +61,15 @@ int RefreshHz(SDL_Window* window) {
 }
 
 // A sanitizer build reports, at exit, the few blocks that the GL driver
-// keeps for good. By then the driver is unloaded and its blocks would be
+// (and Mesa's EGL, which SDL loads on Wayland) keeps for good. By then the driver is unloaded and its blocks would be
 // nobody's; kept loaded, they are the driver's, and its leaks are
 // suppressed by name.
 void KeepGraphicsDriversLoaded() {
 #if defined(__SANITIZE_ADDRESS__)
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "/dri/") != nullptr) {
+        if (info->dlpi_name != nullptr && (std::strstr(info->dlpi_name, "/dri/") != nullptr ||
+                                           std::strstr(info->dlpi_name, "/libEGL_mesa.so") != nullptr)) {
           dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         }
         return 0;
@@ -131,6 +132,7 @@ bool SdlWindow::Open(std::string& why) {
   Draw();
   system_->EndOpeningGuard();
   system_->Opened(window_);
+  KeepGraphicsDriversLoaded();  // also those SDL loads without a renderer (EGL on Wayland)
   return true;
 }
 
