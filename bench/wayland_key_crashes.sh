@@ -7,11 +7,13 @@
 # count has a keyboard left behind by another that typed and went, before
 # each run.
 #
-# Usage: bench/wayland_key_crashes.sh [BUILD_DIR] [RUNS]
+# Usage: bench/wayland_key_crashes.sh [BUILD_DIR] [RUNS] [PROGRAM_ARGS...]
+#   (e.g. --renderer gpu, for a build whose default window does not open)
 set -euo pipefail
 
 build=$(realpath "${1:-build}")
 runs=${2:-50}
+program_args=("${@:3}")
 for tool in sway swaymsg wtype; do
   if ! command -v "$tool" >/dev/null; then
     echo "wayland_key_crashes: $tool is not installed (scripts/install-debian-packages.sh --tests)" >&2
@@ -35,7 +37,7 @@ window_shown() { as_wayland_user swaymsg -t get_tree | grep -q '"app_id": "parti
 
 # one_run [KEYBOARD_PID]: prints how the run ended.
 one_run() {
-  as_wayland_user "$wayland_program" --fps 60 >/dev/null 2>&1 &
+  as_wayland_user "$wayland_program" --fps 60 "${program_args[@]}" >/dev/null 2>&1 &
   local program=$!
   for _ in $(seq 200); do window_shown && break; sleep 0.05; done
   as_wayland_user wtype a

@@ -27,7 +27,8 @@ class SwaySession {
   // Starts sway with one headless output of `mode` (WIDTHxHEIGHT) at
   // output scale `scale` and waits until it answers; false with `error`
   // set. The program's window floats, at the size it asks for, without a
-  // border, on a black desktop.
+  // border. sway draws with pixman, as it does without a GPU, so that the
+  // compositor takes no GPU's buffers and OpenGL would be software.
   bool Start(std::string& error, const std::string& mode = "1280x1024", int scale = 1);
 
   // A child run in the session as its user, with only what a Wayland
