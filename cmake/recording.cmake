@@ -7,6 +7,7 @@ list(APPEND DEVICE_SOURCES
   src/platform/output/gif_stream.cpp
   src/platform/output/gif_recorder.cpp
   src/platform/output/progress.cpp
+  src/platform/output/progress_output.cpp
   src/platform/output/run_log.cpp
   src/platform/output/run_outputs.cpp
 )

@@ -3,7 +3,7 @@
 pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 foreach(part abilities cell_grid cell_painter kitty_painter picture_place sixel_painter
-             screen_bytes sequence_skipper terminal_display terminal_facts terminal_keys terminal_modes terminal_writer
+             curses_start screen_bytes sequence_skipper terminal_display terminal_facts terminal_keys terminal_modes terminal_writer
              terminfo)
   list(APPEND DEVICE_SOURCES src/platform/terminal/${part}.cpp)
 endforeach()

@@ -6,6 +6,7 @@ set(PARTICLES_WEB_DIST ${CMAKE_BINARY_DIR}/dist CACHE PATH "Where the finished p
 set(WEB_SOURCES
   src/entry/web_main.cpp
   src/platform/web/web_display.cpp
+  src/platform/web/web_picture.cpp
 )
 list(TRANSFORM ENGINE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 list(TRANSFORM WEB_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
@@ -26,7 +27,9 @@ set_target_properties(particles_web PROPERTIES
 # The page creates the module itself (createParticles) and hands it the
 # canvas and the arguments taken from its address. Memory is fixed: the
 # canvas reads the picture straight out of it, and a grown memory would
-# leave that view behind.
+# leave that view behind. No file system: the page has no files, and
+# without it the module is a third the size (web_poll.js stands in for the
+# one call the console needs).
 target_link_options(particles_web PRIVATE
   $<IF:$<CONFIG:Debug>,-O0,-O3>
   -sENVIRONMENT=web
@@ -35,7 +38,12 @@ target_link_options(particles_web PRIVATE
   -sINITIAL_MEMORY=33554432
   -sALLOW_MEMORY_GROWTH=0
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+  -sFILESYSTEM=0
+  --js-library ${PROJECT_SOURCE_DIR}/src/platform/web/web_poll.js
 )
+
+set_property(TARGET particles_web APPEND PROPERTY LINK_DEPENDS
+  ${PROJECT_SOURCE_DIR}/src/platform/web/web_poll.js)
 
 include(${PROJECT_SOURCE_DIR}/cmake/web_gif.cmake)
 
@@ -62,11 +70,21 @@ foreach(size IN LISTS WEB_ICON_SIZES)
     VERBATIM)
   list(APPEND WEB_ICONS ${icon})
 endforeach()
+# The maskable icon: the same picture, 288 px in the middle of 512, so
+# that the circle a launcher may cut leaves all of it.
+set(icon ${CMAKE_BINARY_DIR}/icon-maskable-512.png)
+add_custom_command(OUTPUT ${icon}
+  COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh ${PARTICLES_NATIVE} 288 ${icon} 512
+  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh ${PARTICLES_NATIVE}
+  COMMENT "Drawing the page's maskable icon"
+  VERBATIM)
+list(APPEND WEB_ICONS ${icon})
 
 # Everything the page loads; the service worker keeps them all, under a
-# version made from their contents.
+# version made from their contents, and each text and module also goes
+# compressed (.br, .gz) beside itself.
 set(WEB_CACHED ${WEB_PAGE_NAMES} particles.js particles.wasm particles-gif.js particles-gif.wasm
-  icon-192.png icon-512.png)
+  icon-192.png icon-512.png icon-maskable-512.png)
 add_custom_target(web_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PARTICLES_WEB_DIST}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_PAGE_FILES} ${WEB_ICONS}
@@ -77,7 +95,9 @@ add_custom_target(web_page ALL
           ${PARTICLES_WEB_DIST}
   COMMAND ${PARTICLES_NODE} ${PROJECT_SOURCE_DIR}/web/make-worker.mjs ${PARTICLES_WEB_DIST}
           ${PROJECT_SOURCE_DIR}/web/worker.js ${WEB_CACHED}
+  COMMAND ${PARTICLES_NODE} ${PROJECT_SOURCE_DIR}/web/compress.mjs ${PARTICLES_WEB_DIST}
+          ${WEB_CACHED} sw.js
   DEPENDS particles_web particles_gif ${WEB_PAGE_FILES} ${WEB_ICONS} ${PROJECT_SOURCE_DIR}/web/worker.js
-          ${PROJECT_SOURCE_DIR}/web/make-worker.mjs
+          ${PROJECT_SOURCE_DIR}/web/make-worker.mjs ${PROJECT_SOURCE_DIR}/web/compress.mjs
   COMMENT "Assembling the page in ${PARTICLES_WEB_DIST}"
   VERBATIM)

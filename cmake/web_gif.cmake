@@ -27,5 +27,6 @@ target_link_options(particles_gif PRIVATE
   -sMODULARIZE=1
   -sEXPORT_NAME=createParticlesGif
   -sINITIAL_MEMORY=16777216
+  -sFILESYSTEM=0
   -sALLOW_MEMORY_GROWTH=0
 )

@@ -6,18 +6,20 @@
 # together.
 find_package(Threads REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext xinerama xrandr)
 pkg_check_modules(WAYLAND REQUIRED IMPORTED_TARGET wayland-client)
 pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
 list(APPEND DEVICE_SOURCES
   src/platform/window_backend_choice.cpp
   src/platform/window_host/refreshed_window_backend.cpp
   src/platform/window_host/window_display.cpp
+  src/platform/window_host/monitors.cpp
   src/platform/window_host/window_link.cpp
   src/platform/window_host/window_picture.cpp
   src/platform/window_host/window_picture_changes.cpp
   src/platform/window_host/window_thread.cpp
   src/platform/sdl/sdl_keys.cpp
+  src/platform/sdl/sdl_monitors.cpp
   src/platform/sdl/sdl_window.cpp
   src/platform/sdl/sdl_window_surface.cpp
   src/platform/wayland/sdl_wayland_window.cpp
@@ -27,6 +29,7 @@ list(APPEND DEVICE_SOURCES
   src/platform/x11/given_window_backend.cpp
   src/platform/x11/window_icon.cpp
   src/platform/x11/x_connection.cpp
+  src/platform/x11/x_monitors.cpp
   src/platform/x11/xlib_given_window.cpp
 )
 list(APPEND DEVICE_LIBRARIES PkgConfig::SDL2 PkgConfig::X11 PkgConfig::WAYLAND

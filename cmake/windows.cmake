@@ -33,12 +33,14 @@ set(DEVICE_SOURCES
   ${WINDOWS_DIR}/windows_open_file.cpp
   ${WINDOWS_DIR}/windows_output_file.cpp
   ${WINDOWS_DIR}/windows_output_target.cpp
+  ${WINDOWS_DIR}/windows_progress_output.cpp
   ${WINDOWS_DIR}/windows_terminal_absent.cpp
 )
 # The window: the window host (src/platform/window_host/) with a native
 # Win32 window drawn with GDI as its backend (src/platform/win32/), the
 # same placing and shrinking as the X window's (window_picture.cpp).
 set(WINDOWS_WINDOW_SOURCES
+  src/platform/window_host/monitors.cpp
   src/platform/window_host/window_display.cpp
   src/platform/window_host/window_link.cpp
   src/platform/window_host/window_picture.cpp
@@ -63,7 +65,7 @@ target_include_directories(particles_core PUBLIC ${PROJECT_SOURCE_DIR}/src
 # Unicode: every Windows call takes UTF-16 (the W forms).
 target_compile_definitions(particles_core PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
                                                  _WIN32_WINNT=0x0601)
-target_link_libraries(particles_core PUBLIC ZLIB::ZLIB shell32 winmm gdi32 user32)
+target_link_libraries(particles_core PUBLIC ZLIB::ZLIB shell32 winmm gdi32 user32 advapi32)
 
 # A GUI program (WIN32), so that no console window flashes up when it is
 # started from Explorer; started from a console it writes there

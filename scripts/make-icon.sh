@@ -5,14 +5,17 @@
 # a sharp square in the palette's colours. At 16 pixels it is the screen's
 # own pixels; it reads on a dark panel (bright sparks) and on a light one
 # (a dark square). The window shows the same files as its icon.
-#   scripts/make-icon.sh PARTICLES_BINARY SIZE OUT.png   (SIZE: 16, 32, 48...)
+# With a PADDED side, the icon sits in the middle of a black square that
+# large: a maskable icon, whose picture stays inside the circle that any
+# mask leaves (for SIZE at most 0.56 of PADDED).
+#   scripts/make-icon.sh PARTICLES_BINARY SIZE OUT.png [PADDED]   (SIZE: 16, 32, 48...)
 set -euo pipefail
-if [ $# -ne 3 ]; then
-  echo "usage: $0 PARTICLES_BINARY SIZE OUT.png" >&2
+if [ $# -ne 3 ] && [ $# -ne 4 ]; then
+  echo "usage: $0 PARTICLES_BINARY SIZE OUT.png [PADDED]" >&2
   exit 2
 fi
-binary=$1 size=$2 out=$3
-case "$size" in '' | *[!0-9]*) echo "$0: SIZE must be a whole number of pixels" >&2; exit 2 ;; esac
+binary=$1 size=$2 out=$3 padded=${4:-$2}
+case "$size$padded" in '' | *[!0-9]*) echo "$0: SIZE and PADDED must be whole numbers of pixels" >&2; exit 2 ;; esac
 side=16 left=344 top=340
 if [ "$size" -lt "$side" ] || [ $((size % side)) -ne 0 ]; then
   echo "$0: SIZE must be a multiple of $side" >&2
@@ -23,5 +26,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$binary" --display headless --seed 1 --frames 77 --dump "$work/screen.png" >/dev/null
 convert "$work/screen.png" -crop "${side}x${side}+${left}+${top}" +repage \
-  -filter point -resize "${size}x${size}" -strip "PNG24:$work/icon.png"
+  -filter point -resize "${size}x${size}" \
+  -background black -gravity center -extent "${padded}x${padded}" -strip "PNG24:$work/icon.png"
 mv "$work/icon.png" "$out"

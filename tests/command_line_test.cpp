@@ -169,7 +169,7 @@ TEST(CommandLine, TheSameSeedGivesTheSameScreenAndTheClockSeedsDiffer) {
 TEST(CommandLine, AnUnwritableDumpIsAnErrorBeforeTheRunAndLeavesNothing) {
   std::string folder = TemporaryFolder();
   for (const std::string& target :
-       {folder + "/missing/x.png", folder, std::string("/dev/null"), std::string("/proc/x.png")}) {
+       {folder + "/missing/x.png", folder, std::string("/proc/x.png")}) {
     Outcome run = RunProgram({"--display", "headless", "--frames", "5", "--dump", target});
     EXPECT_EQ(run.status, 3) << target;
     EXPECT_TRUE(run.out.empty()) << target;  // nothing ran
@@ -209,6 +209,18 @@ TEST(CommandLine, SignalsEndTheRunLikeEscThenKillTheProgram) {
     EXPECT_TRUE(std::regex_match(FileText(folder + "/run.txt"),
                                  std::regex("--seed [0-9]+ --frames [0-9]+\n")));
   }
+}
+
+// The pace holds from the first frame: 3 frames at 1 a second span two
+// whole seconds, which the run's own figure shows as 1 (were frames 1 and
+// 2 back to back, one second, and 3). A loaded machine only makes the run
+// longer and the figure smaller.
+TEST(CommandLine, ThePaceHoldsFromTheFirstFrame) {
+  Outcome outcome = RunProgram({"--display", "headless", "--fps", "1", "--frames", "3"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  std::smatch figure;
+  ASSERT_TRUE(std::regex_match(outcome.out, figure, std::regex("FPS: ([0-9]+)\n"))) << outcome.out;
+  EXPECT_LE(std::stoi(figure[1]), 1) << "the first frames ran faster than the pace";
 }
 
 // A paced run stopped for a while (Ctrl-Z, a sleeping laptop) goes on at

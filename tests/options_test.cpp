@@ -259,8 +259,11 @@ TEST(Options, ASavedRunJoinsTheCommandLine) {
   const Case cases[] = {
       {{"--display", "headless"}, "--seed 7 --frames 90 --keys 5:s,9:#27\n", nullptr, 7, 90,
        {{5, 's'}, {9, 27}}},
-      {{}, "  --seed=7\t--frames 4294967296\r\n--keys 1:a --keys 1:f\n\n", nullptr, 7,
+      {{}, "  --seed=7\t--frames 4294967296 --keys 1:a --keys 1:f\r\n", nullptr, 7,
        int64_t{1} << 32, {{1, 'a'}, {1, 'f'}}},
+      // A saved run is one line: a later --seed would win, a second run join.
+      {{}, "--seed 7 --frames 9\n--seed 2", "more than one line", 0, 0, {}},
+      {{}, "--seed=7 --frames 9\r\n--keys 1:a\n\n", "more than one line", 0, 0, {}},
       // Keys beside it come after the saved ones of the same frame.
       {{"--keys", "5:x,2:u"}, "--seed 1 --frames 9 --keys 5:s", nullptr, 1, 9,
        {{2, 'u'}, {5, 's'}, {5, 'x'}}},

@@ -7,8 +7,10 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -293,7 +295,7 @@ TEST(OutputFile, TheNextRunRemovesStandInsOfKilledRuns) {
     }
   };
   std::string folder = TemporaryFolder();
-  std::string live = ".particles-" + std::to_string(getpid()) + "-live00";
+  std::string live = ".particles-" + std::to_string(getpid()) + "-live00.tmp";
   for (const std::string& name : {live, std::string(".particles-x-1"), std::string(".particles-")}) {
     WriteText(folder + "/" + name, "keep");
   }
@@ -320,6 +322,116 @@ TEST(OutputFile, TheNextRunRemovesStandInsOfKilledRuns) {
   EXPECT_EQ(next.status, 0) << next.err;
   EXPECT_EQ(FolderEntries(folder),
             (std::vector<std::string>{".particles-", live, ".particles-x-1", "end.png"}));
+}
+
+// Standard output, any other name of an open descriptor, a FIFO and a
+// character device are written into as they are: what the shell wrote
+// there before and after stays, in order, and a pipe gets the bytes.
+TEST(OutputFile, AStreamOrAnOpenDescriptorIsWrittenIntoAsItIs) {
+  struct Case {
+    const char* name;
+    const char* script;  // runs the program as "$@"; $F is the file to read back
+    const char* target;  // the output's name; FIFO: a FIFO beside $F
+    const char* before;  // what $F holds before the output
+    bool fps;            // the FPS line follows it
+  };
+  const Case cases[] = {
+      {"redirect", "{ echo header; \"$@\"; echo after; } > \"$F\"", "/dev/stdout", "header\n", true},
+      {"append", "echo earlier > \"$F\"; \"$@\" >> \"$F\"; echo after >> \"$F\"", "/dev/stdout", "earlier\n",
+       true},
+      {"pipe", "{ echo header; \"$@\"; echo after; } | cat > \"$F\"", "/dev/stdout", "header\n", true},
+      {"/dev/fd/N", "echo earlier > \"$F\"; \"$@\" 3>> \"$F\" > /dev/null; echo after >> \"$F\"", "/dev/fd/3",
+       "earlier\n", false},
+      {"/proc/self/fd/N", "echo earlier > \"$F\"; \"$@\" 3>> \"$F\" > /dev/null; echo after >> \"$F\"",
+       "/proc/self/fd/3", "earlier\n", false},
+      {"FIFO", "echo earlier > \"$F\"; { cat \"$F.fifo\"; echo after; } >> \"$F\" & \"$@\" > /dev/null; wait",
+       "FIFO", "earlier\n", false},
+  };
+  for (const char* option : kOutputs) {
+    std::string folder = TemporaryFolder();
+    std::string refPath = folder + "/" + OutputName(option, "ref");
+    ASSERT_EQ(RunProgram(RunWriting(option, refPath)).status, 0);
+    std::string ref = FileText(refPath);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(option) + " into " + c.name);
+      std::string file = folder + "/" + std::to_string(&c - cases);
+      std::string target = c.target;
+      if (target == "FIFO") {
+        target = file + ".fifo";
+        ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+      }
+      if (option == std::string("--record")) {
+        // A recording's name ends in .gif: a link so named leads there.
+        std::string link = file + ".gif";
+        ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        target = link;
+      }
+      std::vector<std::string> args = {"-c", std::string("set -e; ") + c.script, "sh", PARTICLES_BINARY};
+      for (const std::string& arg : RunWriting(option, target)) {
+        args.push_back(arg);
+      }
+      Outcome outcome = RunChild({.args = args, .program = "sh", .env = {"F=" + file}});
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      std::string text = FileText(file);
+      std::string start = c.before + ref;
+      ASSERT_TRUE(text.starts_with(start))
+          << "not what came before, then the output: " << text.size() << " bytes";
+      std::regex end(c.fps ? "FPS: [0-9]+\nafter\n" : "after\n");
+      EXPECT_TRUE(std::regex_match(text.substr(start.size()), end)) << text.substr(start.size());
+    }
+  }
+  // A device is written to, and stays the device.
+  std::string link = TemporaryFolder() + "/null.gif";
+  ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
+  for (const char* option : kOutputs) {
+    Outcome outcome = RunProgram(RunWriting(option, option == std::string("--record") ? link : "/dev/null"));
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(S_ISCHR(StatOf("/dev/null").st_mode));
+  }
+}
+
+// The clean-up before an output removes only names exactly as a run makes
+// them for its stand-ins, and only regular files of this user whose process
+// is gone; a user's own files that merely look alike stay, wherever unnamed
+// files work or not.
+TEST(OutputFile, TheCleanUpRemovesOnlyStandInsOfRunsThatAreGone) {
+  pid_t gone = fork();
+  if (gone == 0) {
+    _exit(0);
+  }
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  std::string dead = ".particles-" + std::to_string(gone) + "-";
+  std::vector<std::string> removed = {dead + "Ab3xQ9.tmp", dead + "7.tmp"};
+  std::vector<std::string> kept = {".particles-12345678-notes.txt", ".particles-2024-backup",
+                                   ".particles-4194303-ABCDEF",     ".particles-99999999-",
+                                   dead + "Ab3xQ9",                 dead + "Ab3xQ.tmp",
+                                   dead + "Ab3xQ99.tmp",            dead + "100.tmp",
+                                   dead + "07.tmp",
+                                   ".particles-0" + dead.substr(std::strlen(".particles-")) + "7.tmp"};
+  std::string folder = TemporaryFolder();
+  for (const std::string& name : removed) {
+    WriteText(folder + "/" + name, "left by a killed run");
+  }
+  for (const std::string& name : kept) {
+    WriteText(folder + "/" + name, "keep");
+  }
+  // Named as a stand-in, but not a regular file of this user.
+  std::vector<std::string> notFiles = {dead + "Folder.tmp", dead + "Linked.tmp"};
+  ASSERT_EQ(mkdir((folder + "/" + notFiles[0]).c_str(), 0700), 0);
+  ASSERT_EQ(symlink("notes", (folder + "/" + notFiles[1]).c_str()), 0);
+  if (geteuid() == 0) {
+    notFiles.push_back(dead + "Others.tmp");
+    WriteText(folder + "/" + notFiles.back(), "another user's");
+    ASSERT_EQ(chown((folder + "/" + notFiles.back()).c_str(), 12345, 12345), 0);
+  }
+  Outcome outcome = RunProgram(RunWriting("--dump", folder + "/end.png"));
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), notFiles.begin(), notFiles.end());
+  expected.push_back("end.png");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderEntries(folder), expected);
 }
 
 // Where unnamed files cannot be linked in (here: no /proc, in a mount

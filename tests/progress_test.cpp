@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
+#include <vector>
 
 #include "platform/output/progress.h"
 #include "support/recording_check.h"
 #include "support/child_process.h"
 #include "support/files.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -29,6 +32,34 @@ std::string Drain(int descriptor) {
 }
 
 constexpr uint64_t kMs = 1'000'000;
+
+// A headless run with `args`, its stderr on a terminal of its own whose
+// other side goes to `terminal`; stdin and stdout lead nowhere. The
+// child's process id, or -1.
+pid_t RecordOnTerminal(const std::vector<std::string>& args, int& terminal) {
+  int side = -1;
+  if (openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0) {
+    return -1;
+  }
+  std::vector<std::string> words = {PARTICLES_BINARY, "--display", "headless"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    int nothing = open("/dev/null", O_RDWR);
+    dup2(nothing, 0);
+    dup2(nothing, 1);
+    dup2(side, 2);
+    execv(PARTICLES_BINARY, argv.data());
+    _exit(127);
+  }
+  close(side);
+  return child;
+}
 
 }  // namespace
 
@@ -100,20 +131,9 @@ TEST(ProgressBar, DrawsCountsPastThirtyTwoBits) {
 TEST(ProgressBar, ShownOnATerminalForARecordingWithAnEnd) {
   std::string folder = TemporaryFolder();
   int terminal = -1;
-  int side = -1;
-  ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
-  pid_t child = fork();
-  if (child == 0) {
-    int nothing = open("/dev/null", O_RDWR);
-    dup2(nothing, 0);
-    dup2(nothing, 1);
-    dup2(side, 2);
-    std::string gif = folder + "/run.gif";
-    execl(PARTICLES_BINARY, PARTICLES_BINARY, "--display", "headless", "--fps", "100", "--frames",
-          "120", "--record", gif.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(side);
+  pid_t child = RecordOnTerminal({"--fps", "100", "--frames", "120", "--record", folder + "/run.gif"},
+                                 terminal);
+  ASSERT_GT(child, 0);
   std::string shown;
   char buffer[4096];
   ssize_t count;
@@ -128,4 +148,36 @@ TEST(ProgressBar, ShownOnATerminalForARecordingWithAnEnd) {
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), '\r') << "the line is cleared at the end";
   EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"run.gif"});
+}
+
+// A terminal that stopped taking output (Ctrl-S) holds neither the bar nor
+// the run: the recording goes on to its end, its frames all made, and the
+// line the bar leaves is given up after a bounded time.
+TEST(ProgressBar, AStoppedTerminalHoldsNeitherTheBarNorTheRun) {
+  std::string folder = TemporaryFolder();
+  std::string gif = folder + "/run.gif";
+  int terminal = -1;
+  pid_t child =
+      RecordOnTerminal({"--seed", "5", "--fps", "100", "--frames", "300", "--record", gif}, terminal);
+  ASSERT_GT(child, 0);
+  fcntl(terminal, F_SETFL, O_NONBLOCK);
+  std::string shown;
+  ASSERT_TRUE(WaitUntil([&] {
+    char buffer[4096];
+    ssize_t count = read(terminal, buffer, sizeof buffer);
+    shown.append(buffer, static_cast<size_t>(std::max<ssize_t>(count, 0)));
+    return shown.find("/300 frames") != std::string::npos;
+  })) << "no bar shown: " << shown;
+  ASSERT_EQ(write(terminal, "\x13", 1), 1);  // Ctrl-S: the terminal takes no more
+  int status = 0;
+  bool ended = WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; });
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_EQ(write(terminal, "\x11", 1), 1);  // Ctrl-Q, for whatever still waits
+  close(terminal);
+  ASSERT_TRUE(ended) << "the run stalled on the stopped terminal";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ExpectRecordingMatches(gif, 5, 300, 2, {}), 150) << "the recording is not whole";
 }

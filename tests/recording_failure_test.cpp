@@ -4,7 +4,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <regex>
 #include <thread>
 
@@ -37,15 +39,13 @@ Outcome RunWithFileLimit(const std::vector<std::string>& args, rlim_t bytes) {
 
 TEST(RecordingFailure, UnwritableTargetStopsBeforeTheRun) {
   std::string folder = TemporaryFolder();
-  // A recording's name ends in .gif: its folder and device go by such names.
+  // A recording's name ends in .gif: its folder goes by such a name.
   ASSERT_EQ(mkdir((folder + "/dir.gif").c_str(), 0755), 0);
-  ASSERT_EQ(symlink("/dev/full", (folder + "/full.gif").c_str()), 0);
   for (const char* option : {"--record", "--save-run"}) {
     bool gif = std::string(option) == "--record";
     const std::vector<std::string> targets = {
         folder + OutputName(option, "/missing/run.out"),  // no such folder
         gif ? folder + "/dir.gif" : folder,                // a folder
-        gif ? folder + "/full.gif" : "/dev/full",          // a device: never replaced by a file
         OutputName(option, "/sys/run.out"),                // a folder nobody may write, root included
     };
     for (const std::string& target : targets) {
@@ -58,7 +58,22 @@ TEST(RecordingFailure, UnwritableTargetStopsBeforeTheRun) {
       EXPECT_EQ(outcome.out, "") << "the run must not start";
     }
   }
-  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"dir.gif", "full.gif"}));
+  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"dir.gif"}));
+}
+
+// A device is written into as it is: one that takes nothing (/dev/full)
+// is an error once written, and stays the device.
+TEST(RecordingFailure, ADeviceThatTakesNothingIsAnErrorAndStaysADevice) {
+  std::string folder = TemporaryFolder();
+  ASSERT_EQ(symlink("/dev/full", (folder + "/full.gif").c_str()), 0);
+  for (const char* option : {"--record", "--save-run", "--dump"}) {
+    std::string target = std::string(option) == "--record" ? folder + "/full.gif" : "/dev/full";
+    SCOPED_TRACE(std::string(option) + " " + target);
+    Outcome outcome = RunProgram({"--display", "headless", "--frames", "5", option, target});
+    EXPECT_EQ(outcome.status, 3);
+    EXPECT_NE(outcome.err.find("cannot write " + target + ": " + std::strerror(ENOSPC)), std::string::npos)
+        << outcome.err;
+  }
   EXPECT_TRUE(IsCharacterDevice("/dev/full"));
   for (const std::string& name : FolderEntries("/dev")) {
     EXPECT_NE(name.rfind("full.", 0), 0u) << "left behind: /dev/" << name;

@@ -163,6 +163,20 @@ TEST(SavedRun, AReplayOfMoreThanACommandLineHolds) {
   EXPECT_TRUE(FileText(folder + "/end.png") == FileText(folder + "/here.png"));
 }
 
+// A saved run is its one line, with or without its line end, a Windows
+// editor's CR LF too.
+TEST(SavedRun, OneLineIsASavedRunWhateverItsLineEnd) {
+  std::string folder = TemporaryFolder();
+  for (const char* text : {"--seed 3 --frames 4\n", "--seed 3 --frames 4\r\n", "--seed 3 --frames 4"}) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    std::ofstream(folder + "/run.txt") << text;
+    Outcome outcome = RunProgram({"--display", "headless", "--replay", folder + "/run.txt", "--save-run",
+                                  folder + "/again.txt"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(FileText(folder + "/again.txt"), "--seed 3 --frames 4\n");
+  }
+}
+
 // Only a regular file that names its frame count is a saved run; anything
 // else is refused at once with one line and status 2, where a replay
 // without an end would run for ever and a FIFO would wait for a writer.
@@ -181,6 +195,10 @@ TEST(SavedRun, AFileThatIsNotASavedRunIsRefused) {
       {"blanks", folder + "/blanks.txt", " \n\t\r\n", "holds no --frames"},
       {"seed only", folder + "/seed.txt", "--seed 7\n", "holds no --frames"},
       {"keys only", folder + "/keys.txt", "--keys 5:s", "holds no --frames"},
+      {"a second line", folder + "/two.txt", "--seed 1 --frames 5\n--seed 2", "more than one line"},
+      {"a line after", folder + "/after.txt", "--seed 1 --frames 5\n--keys 3:s\n", "more than one line"},
+      {"a blank line after", folder + "/blank.txt", "--seed 1 --frames 5\n\n", "more than one line"},
+      {"a line before", folder + "/before.txt", "--seed 2\r\n--seed 1 --frames 5\r\n", "more than one line"},
       {"device", "/dev/null", nullptr, "not a regular file"},
       {"FIFO", fifo, nullptr, "not a regular file"},
       {"folder", folder, nullptr, "not a regular file"},

@@ -238,6 +238,46 @@ TEST(TerminalDisplay, ResizingToAnySizeKeepsItRunning) {
   EXPECT_TRUE(ending.status == 0);
 }
 
+// However large the terminal says it is at the start, the program starts
+// on it in the memory a usual terminal takes (the picture is bounded, and
+// so is what curses keeps), beyond the 32767 cells curses can count too.
+TEST(TerminalDisplay, AnyStartingSizeStartsInBoundedMemory) {
+  PtyChild usual({.args = PacedRun()});
+  WaitForPicture(usual);
+  Outcome baseline = EndWithEsc(usual);
+  ASSERT_TRUE(baseline.status == 0);
+  struct Size {
+    int rows, cols;
+  };
+  for (Size size : {Size{2000, 2000}, Size{40000, 40000}, Size{65535, 65535}}) {
+    SCOPED_TRACE(testing::Message() << size.rows << "x" << size.cols);
+    PtyChild child({.args = PacedRun(), .rows = size.rows, .cols = size.cols});
+    WaitForPicture(child);
+    Outcome ending = EndWithEsc(child);
+    ASSERT_FALSE(ending.timedOut);
+    EXPECT_TRUE(ending.status == 0) << child.Errors();
+    EXPECT_LT(ending.maxRssKiB - baseline.maxRssKiB, 65536) << "memory grew with the size";
+  }
+}
+
+// An output onto the terminal the animation is drawn on would vanish with
+// the picture: refused once the terminal is known to be the display, the
+// terminal given back.
+TEST(TerminalDisplay, AnOutputOntoTheTerminalDrawnOnIsRefused) {
+  for (const char* target : {"/dev/stdout", "/dev/tty"}) {
+    SCOPED_TRACE(target);
+    PtyChild child({.args = PacedRun({"--frames", "10", "--save-run", target})});
+    Outcome ending = child.Wait(kEndMs);
+    ASSERT_FALSE(ending.timedOut);
+    EXPECT_EQ(ending.status, 3);
+    EXPECT_NE(child.Errors().find(std::string(target) + ": it is the terminal the animation is drawn on"),
+              std::string::npos)
+        << child.Errors();
+    EXPECT_EQ(child.Output().find("--seed 1 --frames"), std::string::npos) << "the saved run was drawn";
+    EXPECT_TRUE(ModesRestored(child.Modes()));
+  }
+}
+
 // Closed with a shell that passes the hang-up on, the program ends as
 // SIGHUP asks; alone, it finds the terminal gone by itself.
 TEST(TerminalDisplay, ClosingTheTerminalEndsTheRunAtOnce) {

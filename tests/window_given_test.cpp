@@ -7,6 +7,7 @@
 
 #include "platform/output/png_file.h"
 #include "platform/window_host/window_picture.h"
+#include "support/engine_fixture.h"
 #include "support/screen_match.h"
 #include "support/window_fixture.h"
 
@@ -166,6 +167,123 @@ TEST_F(WindowTest, WithoutSharedMemoryTheGivenWindowShowsTheSameFrames) {
   Outcome outcome = program->Wait(kEndLimit);
   EXPECT_EQ(outcome.status, 143);
   EXPECT_EQ(outcome.err, "");
+}
+
+// A window that stays after the run (one handed over, the root window) is
+// left showing exactly the screen the run ended on, never the frame
+// before: a slow pace, where the window's thread would still be waiting
+// for its next refresh, and a key's erase pass in the last frame, which
+// comes after the frame's picture was handed over.
+TEST_F(WindowTest, AWindowThatStaysIsLeftShowingTheLastFrame) {
+  struct Case {
+    const char* name;
+    bool root;
+    std::vector<std::string> args;
+    uint32_t seed;
+    int64_t frames;
+    std::vector<ScriptedKey> keys;
+  };
+  // The root first: the windows made later lie over it.
+  const Case cases[] = {
+      {"root, 4 a second", true, {"--fps", "4", "--seed", "5", "--frames", "8"}, 5, 8, {}},
+      {"given, 4 a second", false, {"--fps", "4", "--seed", "5", "--frames", "8"}, 5, 8, {}},
+      {"given, 1 a second", false, {"--fps", "1", "--seed", "5", "--frames", "3"}, 5, 3, {}},
+      {"given, erased last", false, {"--fps", "4", "--seed", "5", "--frames", "8", "--keys", "8:s"}, 5, 8,
+       {{8, 's'}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XWindow window = c.root ? x_->Root() : x_->MakeWindow(800, 600);
+    std::vector<std::string> args = c.root ? std::vector<std::string>{"--root"}
+                                           : std::vector<std::string>{"--window-id", Hex(window)};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome outcome = RunOnDisplay(server_.Name(), args)->Wait(kEndLimit);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    Engine e(c.seed);
+    e.s.platform.screen.trace = nullptr;
+    e.s.run.script = c.keys;
+    e.s.run.frameLimit = c.frames;
+    while (StepFrame(e.s) == StopReason::None) {
+    }
+    Shown shown = ReadScreen(x_->Capture(window));
+    EXPECT_TRUE(shown.marginsBlack);
+    EXPECT_TRUE(SameScreen(shown, e.s.platform.screen))
+        << "the window shows frame " << MatchingFrame(shown, c.seed, static_cast<int32_t>(c.frames))
+        << " (0: none of the run's)";
+  }
+}
+
+// Every true-colour screen of 15 bits or more (VNC sessions often run at
+// 16) shows the exact picture, in a given window and in the root window,
+// through shared memory and through the connection; a 32-bit (ARGB) window
+// gets nothing transparent, its margins opaque black. A screen of 8 bits
+// is refused with one line.
+TEST(GivenWindowDepths, TrueColourOfEveryDepthShowsTheExactPicture) {
+  if (!XvfbServer::Installed()) {
+    GTEST_SKIP() << Missing("Xvfb", "xvfb");
+  }
+  struct Case {
+    const char* name;
+    int screenDepth;
+    int windowDepth;  // the given window's; 0: the screen's, and the root window too
+    bool sharedMemory;
+  };
+  const Case cases[] = {
+      {"15 bits", 15, 0, true},
+      {"16 bits", 16, 0, true},
+      {"16 bits, no MIT-SHM", 16, 0, false},
+      {"30 bits", 30, 0, true},
+      {"ARGB window", 24, 32, true},
+      {"ARGB window, no MIT-SHM", 24, 32, false},
+  };
+  Engine e(5);
+  e.s.platform.screen.trace = nullptr;
+  e.s.run.frameLimit = 8;
+  while (StepFrame(e.s) == StopReason::None) {
+  }
+  const std::vector<std::string> run = {"--seed", "5", "--frames", "8", "--fps", "60"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XvfbServer server;
+    std::vector<std::string> more = {"-screen", "0", "1280x1024x" + std::to_string(c.screenDepth)};
+    if (!c.sharedMemory) {
+      more.insert(more.end(), {"-extension", "MIT-SHM"});
+    }
+    std::string error;
+    ASSERT_TRUE(server.Start(error, more)) << error;
+    XSession x(server.Name());
+    ASSERT_TRUE(x.Connected());
+    if (c.windowDepth == 0) {  // first: the window made next lies over it
+      std::vector<std::string> args = {"--root"};
+      args.insert(args.end(), run.begin(), run.end());
+      Outcome outcome = RunOnDisplay(server.Name(), args)->Wait(kEndLimit);
+      ASSERT_EQ(outcome.status, 0) << outcome.err;
+      XSession::Picture picture = x.Capture(x.Root());
+      EXPECT_EQ(picture.width, 1280);
+      EXPECT_TRUE(SameScreen(ReadScreen(picture), e.s.platform.screen)) << "the root window";
+      EXPECT_TRUE(ReadScreen(picture).marginsBlack);
+    }
+    XWindow given =
+        c.windowDepth == 0 ? x.MakeWindow(800, 600) : x.MakeWindowOfDepth(800, 600, c.windowDepth);
+    ASSERT_NE(given, 0u) << "no visual of depth " << c.windowDepth;
+    std::vector<std::string> args = {"--window-id", Hex(given)};
+    args.insert(args.end(), run.begin(), run.end());
+    Outcome outcome = RunOnDisplay(server.Name(), args)->Wait(kEndLimit);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    XSession::Picture picture = x.Capture(given);
+    Shown shown = ReadScreen(picture);
+    EXPECT_TRUE(SameScreen(shown, e.s.platform.screen)) << "the given window";
+    EXPECT_TRUE(shown.marginsBlack);
+    EXPECT_EQ(picture.translucent, 0) << "transparent under a compositor";
+  }
+  XvfbServer eightBits;
+  std::string error;
+  ASSERT_TRUE(eightBits.Start(error, {"-screen", "0", "1280x1024x8"})) << error;
+  std::vector<std::string> args = {"--root"};
+  args.insert(args.end(), run.begin(), run.end());
+  Outcome outcome = RunOnDisplay(eightBits.Name(), args)->Wait(kEndLimit);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.err.find("is not true colour of 15 bits or more"), std::string::npos) << outcome.err;
 }
 
 TEST_F(WindowTest, NoSuchWindowIsOneLineAndStatusOne) {

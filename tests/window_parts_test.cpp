@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/window_host/key_ring.h"
+#include "platform/window_host/monitors.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/window_host/window_picture.h"
 #include "platform/window_host/window_picture_changes.h"
@@ -261,6 +262,46 @@ TEST(WindowKeyRing, KeepsOrderAndOnlyTheNewestWhenOverrun) {
   ASSERT_EQ(kept.size(), WindowKeyRing::kSize);
   EXPECT_EQ(kept.front(), (1000 - 32) % 256);
   EXPECT_EQ(kept.back(), 999 % 256);
+}
+
+// What a server reports of its monitors, on a 2944 x 1080 screen: a list
+// that makes sense is kept; any other is the whole screen as one.
+TEST(WindowMonitors, AListThatMakesNoSenseIsTheWholeScreen) {
+  const MonitorAreas kWhole{{0, 0, 2944, 1080}};
+  const MonitorAreas kDesk{{0, 0, 1920, 1080}, {1920, 0, 1024, 768}};
+  struct Case {
+    const char* what;
+    MonitorAreas reported;
+    MonitorAreas kept;
+  };
+  const Case kCases[] = {
+      {"two side by side", kDesk, kDesk},
+      {"one", {{0, 0, 2944, 1080}}, kWhole},
+      {"a mirrored one counted once", {kDesk[0], kDesk[1], kDesk[0]}, kDesk},
+      {"none", {}, kWhole},
+      {"one of no size", {kDesk[0], {1920, 0, 0, 768}}, kWhole},
+      {"one of a negative size", {kDesk[0], {1920, 0, -1024, 768}}, kWhole},
+      {"overlapping", {kDesk[0], {1900, 0, 1024, 768}}, kWhole},
+      {"reaching out of the screen", {kDesk[0], {1920, 0, 1025, 768}}, kWhole},
+      {"far out, past 32 bits", {{2147483000, 0, 2000, 10}}, kWhole},
+      {"seventeen", MonitorAreas(17, PictureRect{0, 0, 10, 10}), kWhole},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SaneMonitors(c.reported, 2944, 1080), c.kept);
+  }
+  MonitorAreas million(1000000, PictureRect{0, 0, 1, 1});
+  EXPECT_EQ(SaneMonitors(million, 2944, 1080), kWhole);
+}
+
+// Each monitor as a window of its size: its own whole scale, centred;
+// shrunk where 1x does not fit; or fitted.
+TEST(WindowMonitors, EachMonitorPlacesThePictureAsAWindowOfItsSize) {
+  MonitorAreas monitors{{0, 0, 1920, 1080}, {1920, 0, 1024, 768}, {2944, 100, 320, 240}};
+  EXPECT_EQ(PlaceOnMonitors(monitors, WindowScale::Integer),
+            (std::vector<PictureRect>{{320, 60, 1280, 960}, {2112, 144, 640, 480}, {2944, 100, 320, 240}}));
+  EXPECT_EQ(PlaceOnMonitors(monitors, WindowScale::Fit),
+            (std::vector<PictureRect>{{240, 0, 1440, 1080}, {1920, 0, 1024, 768}, {2944, 100, 320, 240}}));
 }
 
 }  // namespace

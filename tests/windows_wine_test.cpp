@@ -6,12 +6,14 @@
 // preview's picture is read from a host window of the tests' own helper
 // (preview_host.exe), which runs the preview's code in its own process.
 #include <algorithm>
+#include <iostream>
 #include <cstring>
 #include <regex>
 
 #include "support/engine_fixture.h"
 #include "support/screen_match.h"
 #include "support/window_fixture.h"
+#include "support/xephyr_server.h"
 
 namespace {
 
@@ -33,9 +35,15 @@ class WineTest : public ::testing::Test {
       }
     }
     std::string error;
-    ASSERT_TRUE(server_.Start(error, ScreenOptions())) << error;
-    x_ = std::make_unique<XSession>(server_.Name());
+    ASSERT_TRUE(StartServer(error)) << error;
+    x_ = std::make_unique<XSession>(display_);
     ASSERT_TRUE(x_->Connected());
+  }
+
+  virtual bool StartServer(std::string& error) {
+    bool started = server_.Start(error, ScreenOptions());
+    display_ = server_.Name();
+    return started;
   }
 
   // Each test's Wine programs end with it, and Wine's server too, so that
@@ -50,7 +58,7 @@ class WineTest : public ::testing::Test {
     return {.args = std::move(args),
             .program = WINE64,
             .env = {std::string("WINEPREFIX=") + WINE_PREFIX, "WINEDEBUG=-all",
-                    "WINEDLLOVERRIDES=mscoree,mshtml=", "DISPLAY=" + server_.Name()}};
+                    "WINEDLLOVERRIDES=mscoree,mshtml=", "DISPLAY=" + display_}};
   }
   ChildProcess& Start(std::vector<std::string> args) {
     programs_.push_back(std::make_unique<ChildProcess>(WineSetup(std::move(args))));
@@ -65,8 +73,42 @@ class WineTest : public ::testing::Test {
   Outcome Run(std::vector<std::string> args) { return ChildProcess(WineSetup(std::move(args))).Wait(); }
 
   XvfbServer server_;
+  std::string display_;  // the X server's, for DISPLAY
   std::unique_ptr<XSession> x_;
   std::vector<std::unique_ptr<ChildProcess>> programs_;
+};
+
+// Two monitors (Xephyr with Xinerama, see XephyrServer). Wine takes the
+// monitors from RandR unless told otherwise, and Xephyr's RandR names one
+// output; its Xinerama has both.
+class WineTwoMonitorTest : public WineTest {
+ protected:
+  static constexpr char kX11Driver[] = "HKCU\\Software\\Wine\\X11 Driver";
+
+  bool StartServer(std::string& error) override {
+    bool started = xephyr_.Start(error);
+    display_ = xephyr_.Name();
+    return started;
+  }
+  void SetUp() override {
+    if (!XephyrServer::Installed()) {
+      GTEST_SKIP() << Missing("Xephyr", "xserver-xephyr");
+    }
+    WineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) {
+      return;
+    }
+    ASSERT_EQ(Run({"reg", "add", kX11Driver, "/v", "UseXRandR", "/t", "REG_SZ", "/d", "N", "/f"}).status, 0);
+    Wine({WINESERVER, "-k"}).Wait();  // read afresh by the next start
+  }
+  // The prefix is shared with the other tests.
+  void TearDown() override {
+    Run({"reg", "delete", kX11Driver, "/v", "UseXRandR", "/f"});
+    WineTest::TearDown();
+    x_.reset();  // before Xephyr, a member of this class, ends
+  }
+
+  XephyrServer xephyr_;
 };
 
 class WineScreensaverTest : public WineTest {
@@ -126,6 +168,31 @@ TEST_F(WineScreensaverTest, FullScreenAFrameOfTheRegistrySeedEndedByAMouseMove) 
   EXPECT_TRUE(x_->PointerInvisible());
   EXPECT_TRUE(program.Running()) << "a pointer left where it was ends nothing";
   x_->MovePointer(700, 600);
+  Outcome outcome = program.Wait(kEndLimit);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+}
+
+// The screensaver covers the virtual screen, and every monitor shows the
+// same frame whole: 2x on the 1920 x 1080 one, 1x on the 1024 x 768 one.
+TEST_F(WineTwoMonitorTest, TheScreensaverShowsTheSameFrameWholeOnEveryMonitor) {
+  ASSERT_EQ(Run({"reg", "add", kKey, "/v", "Seed", "/t", "REG_DWORD", "/d", "7", "/f"}).status, 0);
+  ASSERT_EQ(Run({"reg", "add", kKey, "/v", "Fps", "/t", "REG_DWORD", "/d", "30", "/f"}).status, 0);
+  ASSERT_EQ(Run({"reg", "add", kKey, "/v", "Effects", "/t", "REG_SZ", "/d", "sfua", "/f"}).status, 0);
+  x_->MovePointer(900, 500);
+  ChildProcess& program = Start({WindowsFile("particles.scr"), "/s"});
+  ASSERT_NE(x_->FindWindow(kTitle, kOpenLimit), 0u) << program.Err();
+  OnMonitors on;
+  WaitUntil([&] {
+    XSession::Picture screen = CaptureStopped(*x_, x_->Root(), program.Pid());
+    on = FramesOnMonitors(screen, XephyrServer::Monitors(), 7, 3000);
+    return (on.elsewhereBlack && on.frames[0] > 1 && on.frames[0] == on.frames[1]) || !program.Running();
+  }, kOpenLimit, milliseconds(200));
+  EXPECT_TRUE(on.elsewhereBlack) << "something is lit where no monitor shows it";
+  EXPECT_GT(on.frames[0], 1) << "the first monitor shows no frame of seed 7 placed whole";
+  EXPECT_EQ(on.frames[1], on.frames[0]) << "the second monitor shows another picture";
+  std::cout << "monitor 0: frame " << on.frames[0] << " at 2x, (320, 60); monitor 1: frame "
+            << on.frames[1] << " at 1x, (2112, 144)\n";
+  x_->MovePointer(2400, 400);  // on the other monitor
   Outcome outcome = program.Wait(kEndLimit);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
 }

@@ -39,7 +39,8 @@ export function argumentsFromQuery(search, hash = '') {
           `got '${describeValue(value)}'`};
     }
     if (name === 'fps') {
-      if (!/^\d{1,7}$/.test(value) || Number(value) > kLongestPace) {
+      // Digits only, of any length, as the command line reads them.
+      if (!/^\d+$/.test(value) || BigInt(value) > BigInt(kLongestPace)) {
         return {error: `the address's fps= is wrong: expected 0 (no pace) or a whole number ` +
             `of frames a second up to ${kLongestPace}, got '${describeValue(value)}'`};
       }
@@ -70,16 +71,16 @@ function encodeKeyList(keys) {
 }
 
 // The current run as the command line's options: its seed, the keys read
-// so far with their frames, and its frame limit, pace and starting effects
-// where they are not the defaults (pace 0: none). Null when it read too
-// many keys to name.
+// so far with their frames, and its frame limit (as text, exact to
+// 2^63 - 1; '0' for none), pace and starting effects where they are not
+// the defaults (pace 0: none). Null when it read too many keys to name.
 export function currentRun(program) {
   const keysRead = program._particles_keys_read();
   if (keysRead === 0) return null;
   return {
     seed: program._particles_seed() >>> 0,
     keys: program.UTF8ToString(keysRead),
-    frames: program._particles_frame_limit(),
+    frames: program.UTF8ToString(program._particles_frame_limit()),
     pace: program._particles_pace(),
     effects: program.UTF8ToString(program._particles_start_effects()),
   };
@@ -91,7 +92,7 @@ export function runAddress(run) {
   if (run === null) return null;
   const keys = run.keys !== '' ? `keys=${encodeKeyList(run.keys)}` : null;
   const rest = [];
-  if (run.frames > 0) rest.push(`frames=${run.frames}`);
+  if (run.frames !== '0') rest.push(`frames=${run.frames}`);
   if (run.pace !== kDefaultPace) rest.push(`fps=${run.pace}`);
   if (run.effects !== 'sfua') rest.push(`effects=${run.effects}`);
   const whole = [`seed=${run.seed}`, ...(keys ? [keys] : []), ...rest].join('&');

@@ -1,5 +1,5 @@
 // Writes the page's service worker, sw.js, into the built page's folder:
-// the list of the page's files and a version made from their contents,
+// the page's files with the SHA-256 of each, and a version made from them,
 // then the worker itself.
 //   node web/make-worker.mjs DIST_FOLDER WORKER_SOURCE FILE...
 import {createHash} from 'node:crypto';
@@ -8,17 +8,15 @@ import {join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 export function workerSource(dist, source, files) {
-  const hash = createHash('sha256');
+  const digests = {};
+  const version = createHash('sha256');
   for (const file of files) {
-    hash.update(`${file}\0`);
-    hash.update(readFileSync(join(dist, file)));
+    digests[file] = createHash('sha256').update(readFileSync(join(dist, file))).digest('hex');
+    version.update(`${file}\0${digests[file]}\0`);
   }
-  hash.update(source);
-  const version = hash.digest('hex').slice(0, 16);
-  // The page answers at its folder's address as well as at index.html.
-  const cached = ['./', ...files];
-  return `'use strict';\nconst kVersion = '${version}';\n` +
-      `const kFiles = ${JSON.stringify(cached)};\n${source}`;
+  version.update(source);
+  return `'use strict';\nconst kVersion = '${version.digest('hex').slice(0, 16)}';\n` +
+      `const kFiles = ${JSON.stringify(digests)};\n${source}`;
 }
 
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {

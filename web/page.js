@@ -1,10 +1,10 @@
 // The page around the program: builds its arguments from the address,
-// fits the canvas, wires the buttons and shows what the program prints.
+// places the controls and the picture, wires the buttons and shows what
+// the program prints.
 import {addressComplaint, argumentsFromQuery, currentRun, runAddress, shareAddress} from './address.js';
-import {fitCanvas, hidePointerWhenIdle, toggleFullScreen} from './fit.js';
-import {keepAwake} from './wake.js';
-import {saveGif, wireSaveGif} from './save-gif.js';
+import {hidePointerWhenIdle, pageLayout, toggleFullScreen} from './fit.js';
 
+const body = document.body;
 const canvas = document.getElementById('screen');
 const stage = document.getElementById('stage');
 const report = document.getElementById('report');
@@ -14,15 +14,30 @@ const errorText = document.getElementById('error-text');
 const plainRun = document.getElementById('plain-run');
 const status = document.getElementById('status');
 const paceSelect = document.getElementById('pace');
+const play = document.getElementById('play');
 const shareBox = document.getElementById('share-box');
 const shareMessage = document.getElementById('share-message');
 const shareLink = document.getElementById('share-link');
+// The buttons that act on a running run: the effects, End run, Pause.
+const runButtons = [...document.querySelectorAll('button[data-key]'), play];
 
-const fit = () => fitCanvas(stage, canvas, report);
 // Set once the run could not start: the controls then have nothing to act on.
 let failed = false;
+let program = null;
+// The canvas's size in device pixels, told to the program once it is there.
+let pictureSize = {width: 640, height: 480};
+// Save GIF and the wake lock, loaded once the first frame shows.
+let extras = null;
+let layout = null;
 
-// Every control that acts on a run; full screen still shows the page.
+function drawAt(size) {
+  if (size.width === pictureSize.width && size.height === pictureSize.height) return;
+  pictureSize = size;
+  program?._particles_set_picture_size(size.width, size.height);
+}
+
+// Every control that acts on a run; full screen, folding and help still
+// show the page.
 function disableRunControls() {
   failed = true;
   for (const control of document.querySelectorAll('#controls button, #controls select')) {
@@ -36,10 +51,21 @@ function showError(text) {
   errorText.textContent += (errorText.textContent ? '\n' : '') + text;
 }
 
-// A wrong address gets a link to a run with none of its parameters.
-function showAddressError(text) {
+function endLoading(text) {
+  body.classList.remove('loading');
+  status.value = text;
+}
+
+// What cannot run says so in one plain sentence.
+function cannotRun(text) {
+  endLoading('no run');
   showError(text);
   disableRunControls();
+}
+
+// A wrong address gets a link to a run with none of its parameters.
+function showAddressError(text) {
+  cannotRun(text);
   plainRun.href = location.pathname;
   plainRun.hidden = false;
 }
@@ -50,7 +76,7 @@ function showConsoleLine(text) {
 
 function showReport(shown) {
   report.hidden = !shown;
-  fit();
+  layout.fit();
 }
 
 function choosePace(pace) {
@@ -61,9 +87,16 @@ function choosePace(pace) {
   paceSelect.value = value;
 }
 
-// Enter and Space on a focused control work the control; Alt+Enter
-// toggles full screen, and Esc in full screen only leaves it. Every other
-// key goes on to the program.
+function saveGifNow() {
+  if (program !== null && !failed && extras !== null) {
+    extras.then(({saveGif}) => saveGif(program));
+  }
+}
+
+// Enter and Space on a focused control work the control, and every key but
+// Esc on the Pace list is the list's own; Alt+Enter toggles full screen,
+// and Esc in full screen only leaves it. Every other key goes on to the
+// program.
 function pageKeys(event) {
   const take = () => {
     event.preventDefault();
@@ -71,24 +104,27 @@ function pageKeys(event) {
   };
   if (event.key === 'Enter' && event.altKey && !event.ctrlKey && !event.metaKey) {
     take();
-    if (!event.repeat) toggleFullScreen(stage);
+    if (!event.repeat) toggleFullScreen();
   } else if (event.key === 'Escape' && document.fullscreenElement) {
     take();
-    toggleFullScreen(stage);
+    toggleFullScreen();
+  } else if (event.target === paceSelect && event.key !== 'Escape') {
+    event.stopPropagation();
   } else if (event.key === 'g' && !event.altKey && !event.ctrlKey && !event.metaKey) {
     // The program reads no 'g': the page's own key, never logged as the run's.
     take();
-    if (!event.repeat && window.particles && !failed) saveGif(window.particles);
+    if (!event.repeat) saveGifNow();
   } else if ((event.key === 'Enter' || event.key === ' ') &&
-             event.target.closest && event.target.closest('button, select, a')) {
+             event.target.closest && event.target.closest('button, select, a, summary')) {
     event.stopPropagation();
   }
 }
 
 // Frame count, switches and rates, refreshed a few times a second.
-function watch(program) {
+function watch() {
   const buttons = document.querySelectorAll('button[data-switch]');
-  let last = {time: performance.now(), frame: 0, shown: 0};
+  let last = {time: performance.now(), frame: program._particles_frame(),
+              shown: program._particles_browser_frames()};
   const refresh = () => {
     const now = performance.now();
     const frame = program._particles_frame();
@@ -101,12 +137,9 @@ function watch(program) {
     for (const button of buttons) {
       button.setAttribute('aria-pressed', String((switches & button.dataset.switch) !== 0));
     }
-    if (shown === 0 && !program._particles_running()) {
-      status.value = 'no run';
-      return;
-    }
+    const paused = program._particles_paused() !== 0 && program._particles_running() !== 0;
     status.value = `frame ${frame}  seed ${program._particles_seed() >>> 0}  ` +
-        `${rate} frames/s  ${shownRate} pictures/s`;
+        (paused ? 'paused' : `${rate} frames/s  ${shownRate} pictures/s`);
   };
   refresh();
   setInterval(refresh, 250);
@@ -114,7 +147,7 @@ function watch(program) {
 
 // The link goes to the clipboard where the browser allows it; where it
 // does not, the link shows selected, ready to copy by hand.
-async function share(program) {
+async function share() {
   if (failed) return;
   const address = shareAddress(program);
   if (address === null) {
@@ -138,9 +171,17 @@ function randomSeed() {
   return crypto.getRandomValues(new Uint32Array(1))[0];
 }
 
+function showPaused(paused) {
+  play.textContent = paused ? 'Play' : 'Pause';
+}
+
+function setRunButtons(enabled) {
+  for (const button of runButtons) button.disabled = !enabled;
+}
+
 // The address names the run that starts, so that a reload or a bookmark
 // gets it again: a replay, the run that ended; a new run, its seed.
-function startAgain(program, replay) {
+function startAgain(replay) {
   shareBox.hidden = true;
   const ended = replay ? currentRun(program) : null;
   if (!program._particles_new_run(randomSeed(), replay ? 1 : 0)) {
@@ -150,49 +191,85 @@ function startAgain(program, replay) {
   const address = replay ? runAddress(ended) : shareAddress(program);
   if (address !== null) history.replaceState(null, '', `${location.pathname}${address}`);
   consoleText.textContent = '';
+  setRunButtons(true);
   showReport(false);
-  keepAwake(true);
+  extras?.then(({keepAwake}) => keepAwake(true));
 }
 
-function wire(program) {
+// The run's controls once its first frame shows: until then a tap would
+// be lost.
+function loaded() {
+  if (failed) {
+    registerWorker();
+    return;
+  }
+  endLoading('');
+  extras = Promise.all([import('./save-gif.js'), import('./wake.js')])
+      .then(([gif, wake]) => {
+        gif.wireSaveGif(program);
+        if (program._particles_running()) wake.keepAwake(true);
+        return {saveGif: gif.saveGif, keepAwake: wake.keepAwake};
+      });
+  for (const control of document.querySelectorAll('#controls button:disabled, #controls select:disabled')) {
+    control.disabled = false;
+  }
+  if (!program._particles_running()) setRunButtons(false);
+  watch();
+  registerWorker();
+}
+
+// Asked for only once the first frame shows, so that its files never slow
+// it; the worker keeps what the page fetched. Without it the page still
+// works, only not offline.
+function registerWorker() {
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+}
+
+function whenFirstFrame(then) {
+  const look = () => {
+    if (program._particles_browser_frames() > 0 || !program._particles_running()) then();
+    else requestAnimationFrame(look);
+  };
+  look();
+}
+
+function wire() {
   for (const button of document.querySelectorAll('button[data-key]')) {
     button.addEventListener('click', () => program._particles_type_key(Number(button.dataset.key)));
   }
+  // Chosen with the pointer, the list gives the keys back to the run; on
+  // the keyboard it keeps them, so that its arrows go on choosing.
+  let pointerChoice = false;
+  paceSelect.addEventListener('pointerdown', () => { pointerChoice = true; });
+  paceSelect.addEventListener('keydown', () => { pointerChoice = false; });
   paceSelect.addEventListener('change', () => {
     program._particles_set_pace(Number(paceSelect.value));
-    paceSelect.blur();
+    if (pointerChoice) paceSelect.blur();
   });
-  document.getElementById('share').addEventListener('click', () => share(program));
+  play.addEventListener('click', () => {
+    const paused = program._particles_paused() === 0;
+    program._particles_set_paused(paused ? 1 : 0);
+    showPaused(paused);
+  });
+  document.getElementById('share').addEventListener('click', share);
   document.getElementById('share-close').addEventListener('click', () => {
     shareBox.hidden = true;
   });
-  document.getElementById('new-run').addEventListener('click', () => startAgain(program, false));
-  document.getElementById('replay').addEventListener('click', () => startAgain(program, true));
-  wireSaveGif(program);
-  watch(program);
-  if (program._particles_running()) keepAwake(true);
+  document.getElementById('new-run').addEventListener('click', () => startAgain(false));
+  document.getElementById('replay').addEventListener('click', () => startAgain(true));
+  document.getElementById('save-gif').addEventListener('click', saveGifNow);
 }
 
-function main() {
-  window.addEventListener('keydown', pageKeys, true);
-  new ResizeObserver(fit).observe(stage);
-  new ResizeObserver(fit).observe(report);
-  fit();
-  const fullScreen = document.getElementById('full-screen');
-  fullScreen.hidden = !document.fullscreenEnabled;
-  fullScreen.addEventListener('click', () => toggleFullScreen(stage));
-  hidePointerWhenIdle(stage);
-  if ('serviceWorker' in navigator) {
-    // Without it the page still works, only not offline.
-    navigator.serviceWorker.register('sw.js').catch(() => {});
-  }
-
+function start() {
   const query = argumentsFromQuery(location.search, location.hash);
   if (query.error) {
     showAddressError(query.error);
     return;
   }
   choosePace(query.pace);
+  // Reduced motion: the first frame, then still until Play.
+  const still = matchMedia('(prefers-reduced-motion: reduce)').matches;
+  showPaused(still);
   let starting = true;
   // The page's tests and benchmark reach the program through this.
   window.particlesReady = createParticles({
@@ -203,25 +280,49 @@ function main() {
       const complaint = starting ? addressComplaint(line) : null;
       if (complaint) {
         showAddressError(complaint);
+      } else if (starting) {
+        cannotRun(line);
       } else {
         showError(line);
-        if (starting) disableRunControls();
       }
     },
     onRuntimeInitialized() {
       if (query.pace === 0) this._particles_set_pace(0);
+      if (still) this._particles_set_paused(1);
+      this._particles_set_picture_size(pictureSize.width, pictureSize.height);
     },
     onRunEnded() {
-      keepAwake(false);
+      extras?.then(({keepAwake}) => keepAwake(false));
+      setRunButtons(false);
       showReport(true);
       document.getElementById('new-run').focus({preventScroll: true});
     },
-  }).then((program) => {
+  }).then((module) => {
     starting = false;
-    window.particles = program;
-    wire(program);
-    return program;
+    program = module;
+    window.particles = module;
+    wire();
+    whenFirstFrame(loaded);
+    return module;
+  }, (error) => {
+    cannotRun(`the animation could not load: ${error?.message ?? error}`);
+    return null;
   });
+}
+
+function main() {
+  window.addEventListener('keydown', pageKeys, true);
+  layout = pageLayout({stage, canvas, report}, drawAt);
+  const fullScreen = document.getElementById('full-screen');
+  fullScreen.hidden = !document.fullscreenEnabled;
+  fullScreen.addEventListener('click', toggleFullScreen);
+  hidePointerWhenIdle(stage);
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    cannotRun('This browser cannot run WebAssembly, which the animation needs: ' +
+              'try a current Firefox, Chrome, Edge or Safari, or turn WebAssembly back on.');
+    return;
+  }
+  start();
 }
 
 main();

@@ -37,9 +37,9 @@ function runToSave(program) {
   const run = currentRun(program);
   if (run === null) return null;
   const running = program._particles_running() !== 0;
-  const frames = running ? program._particles_frame() : run.frames;
+  const frames = running ? String(program._particles_frame()) : run.frames;
   const options = ['--seed', String(run.seed)];
-  if (frames > 0) options.push('--frames', String(frames));
+  if (frames !== '0') options.push('--frames', frames);
   if (run.keys !== '') options.push('--keys', run.keys);
   if (run.effects !== 'sfua') options.push('--effects', run.effects);
   // The recording's delays are for 60 frames a second unless told

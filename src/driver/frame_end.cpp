@@ -33,15 +33,15 @@ uint8_t ReadKey(State& s) {
 
 namespace {
 
-// Holds the loop to the run's pace. After a stall (the machine slept, the
-// process was stopped) the schedule starts afresh from now instead of
-// racing to catch up.
+// Holds the loop to the run's pace, from the first frame on: each frame
+// is shown for its whole period before the next begins. After a stall
+// (the machine slept, the process was stopped) the schedule starts afresh
+// from now instead of racing to catch up.
 void Pace(State& s) {
   auto period = static_cast<uint64_t>(1e9 / s.run.pace);
   uint64_t now = MonotonicNanoseconds();
   if (s.nextFrameDue == 0 || now > s.nextFrameDue + period) {
     s.nextFrameDue = now + period;
-    return;
   }
   SleepUnlessStopped(s.nextFrameDue);
   s.nextFrameDue += period;

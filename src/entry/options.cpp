@@ -217,6 +217,17 @@ bool ParseWords(const std::vector<std::string_view>& words, Options& options, Wo
   return true;
 }
 
+// The text without the one line end (LF, or CR LF) it may end in.
+std::string_view WithoutLineEnd(std::string_view text) {
+  if (text.ends_with('\n')) {
+    text.remove_suffix(1);
+    if (text.ends_with('\r')) {
+      text.remove_suffix(1);
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 bool ApplyEnvironment(const char* xscreensaverWindow, Options& options, std::string& error) {
@@ -264,6 +275,13 @@ bool ApplySavedRun(std::string_view text, Options& options, std::string& error) 
   if (saved.frames == 0) {
     error = "--replay " + PrintableName(options.replayPath) +
             ": not a saved run: it holds no --frames, which every saved run has";
+    return false;
+  }
+  // --save-run writes one line; whatever follows it (a second run, a
+  // later --seed) was put there by hand, and would otherwise win.
+  if (std::string_view line = WithoutLineEnd(text); line.find_first_of("\r\n") != std::string_view::npos) {
+    error = "--replay " + PrintableName(options.replayPath) +
+            ": not a saved run: it holds more than one line, and a saved run is one line";
     return false;
   }
   for (auto [name, both] : {std::pair{"--seed", saved.seedGiven && options.seedGiven},

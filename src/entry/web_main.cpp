@@ -17,6 +17,9 @@
 #include "entry/run.h"
 #include "platform/key_log.h"
 #include "platform/key_names.h"
+#include "platform/ticks.h"
+#include "platform/web/web_display.h"
+#include "platform/web/web_picture.h"
 
 namespace {
 
@@ -27,7 +30,10 @@ constexpr double kWorkMilliseconds = 12.0;
 constexpr double kLongestGapMilliseconds = 100.0;
 // The page's pace when its address names none.
 constexpr double kPageDefaultPace = 60.0;
-// More keys than a link can reasonably carry; a longer run is not shared.
+// The most keys a run on the page holds: the address may give no more,
+// and a run that reads more can no longer be saved, replayed or shared.
+// The one limit for all four, so that what the page takes it can also
+// hand on.
 constexpr size_t kMaxLoggedKeys = 10000;
 
 // The keys behind the share link. All the room is taken as the run
@@ -75,6 +81,9 @@ class Pacer {
     return static_cast<int64_t>(std::floor(owed_));
   }
 
+  // A held run: no frames owed, and none made up once it goes on.
+  void Hold(double now) { lastTime_ = now; }
+
   // Frames that did not fit in the browser frame are dropped, not owed.
   void Ran(int64_t frames, int64_t due) {
     if (fps_ > 0) {
@@ -101,8 +110,40 @@ struct Page {
   uint32_t browserFrames = 0;  // browser frames that ran the run
   std::string shared;          // the last key list handed to the page
   std::string effects;         // the starting effects handed to the page
+  std::string frameLimit;      // the frame limit handed to the page
+  bool paused = false;         // asked by the page (Pause, reduced motion)
+  bool hidden = false;         // the page is not shown (another tab, minimised)
+  // The run's clock stands still while the run is held (paused or not
+  // shown), so that the "FPS: " line counts only the time it ran.
+  bool held = false;
+  uint64_t heldNanoseconds = 0;  // held before the present span
+  uint64_t heldSince = 0;        // the present span's start, when held
 };
 Page page;
+
+uint64_t ShownNanoseconds() {
+  uint64_t now = MonotonicNanoseconds();
+  uint64_t held = page.heldNanoseconds + (page.held ? now - page.heldSince : 0);
+  return now - held;
+}
+
+// Starts or ends a held span as pausing or the page's visibility change.
+void NoteHeld() {
+  bool held = page.paused || page.hidden;
+  uint64_t now = MonotonicNanoseconds();
+  if (held && !page.held) {
+    page.heldSince = now;
+  } else if (!held && page.held) {
+    page.heldNanoseconds += now - page.heldSince;
+  }
+  page.held = held;
+}
+
+EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+  page.hidden = event->hidden != 0;
+  NoteHeld();
+  return EM_FALSE;
+}
 
 EM_JS(void, JsRunEnded, (), {
   if (Module['onRunEnded']) Module['onRunEnded']();
@@ -118,7 +159,15 @@ void EndRun(StopReason reason) {
 // is due (see web_display.cpp), whatever number of frames ran in it.
 EM_BOOL OnBrowserFrame(double, void*) {
   double start = emscripten_get_now();
-  int64_t due = page.pacer.Due(start);
+  int64_t due;
+  if (page.hidden || (page.paused && page.run->state().frameCount > 0)) {
+    // Held past its first frame: a frame only to take a typed key. (A
+    // hidden page gets few browser frames or none anyway.)
+    page.pacer.Hold(start);
+    due = WebKeysWaiting() ? 1 : 0;
+  } else {
+    due = page.pacer.Due(start);
+  }
   int64_t ran = 0;
   StopReason reason = StopReason::None;
   while (ran < due && reason == StopReason::None) {
@@ -145,6 +194,7 @@ void StartRun() {
   settings.pace = 0;
   settings.observer = &page.keyLog;
   page.run = std::make_unique<Run>();
+  page.run->state().platform.ticks.nowNanoseconds = ShownNanoseconds;
   int status = 0;
   if (!page.run->Begin(std::move(settings), status) ||
       !page.run->state().platform.screen.open) {
@@ -164,14 +214,34 @@ EMSCRIPTEN_KEEPALIVE void particles_set_pace(int fps) { page.pacer.SetPace(fps);
 EMSCRIPTEN_KEEPALIVE int particles_pace() { return static_cast<int>(page.pacer.pace()); }
 EMSCRIPTEN_KEEPALIVE int particles_running() { return page.running ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE uint32_t particles_browser_frames() { return page.browserFrames; }
-// Frame numbers go to the page as doubles: a JavaScript number holds them
-// exactly up to 2^53.
-EMSCRIPTEN_KEEPALIVE double particles_frame_limit() {
-  return static_cast<double>(page.options.frames);
+// The frame limit as text ("0": none), exact up to 2^63 - 1, which a
+// JavaScript number is not past 2^53.
+EMSCRIPTEN_KEEPALIVE const char* particles_frame_limit() {
+  page.frameLimit = std::to_string(page.options.frames);
+  return page.frameLimit.c_str();
 }
 
+// The frames run so far, as a number: exact for any run a browser can
+// make (2^53 frames are 285 years at a million a second).
 EMSCRIPTEN_KEEPALIVE double particles_frame() {
   return page.run ? static_cast<double>(page.run->state().frameCount) : 0;
+}
+
+// Paused, a run shows its first frame and then only the frames that take
+// the keys typed; its clock stands still.
+EMSCRIPTEN_KEEPALIVE void particles_set_paused(int paused) {
+  page.paused = paused != 0;
+  NoteHeld();
+}
+EMSCRIPTEN_KEEPALIVE int particles_paused() { return page.paused ? 1 : 0; }
+
+// The canvas's size in device pixels, which the page works out from its
+// layout; the picture shows again at once, also after the run has ended.
+EMSCRIPTEN_KEEPALIVE void particles_set_picture_size(int width, int height) {
+  SetWebPictureSize(width, height);
+  if (page.run) {
+    ShowWebPicture(page.run->state().platform.screen);
+  }
 }
 
 // The four effect switches: snow 1, fireworks 2, fountains 4, swirl 8.
@@ -238,6 +308,18 @@ int main(int argc, char** argv) {
     Complain(error);
     return kStatusBadArguments;
   }
+  if (page.options.keys.size() > kMaxLoggedKeys) {
+    Complain("--keys: expected at most " + std::to_string(kMaxLoggedKeys) +
+             " keys, the most a run on the page can save, replay and share, got " +
+             std::to_string(page.options.keys.size()));
+    return kStatusBadArguments;
+  }
+  EmscriptenVisibilityChangeEvent shown{};
+  if (emscripten_get_visibility_status(&shown) == EMSCRIPTEN_RESULT_SUCCESS) {
+    page.hidden = shown.hidden != 0;
+    NoteHeld();
+  }
+  emscripten_set_visibilitychange_callback(nullptr, false, OnVisibilityChange);
   if (page.options.fps > 0) {
     page.pacer.SetPace(page.options.fps);
   }

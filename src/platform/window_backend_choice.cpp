@@ -18,9 +18,11 @@
 #include "platform/wayland/wayland_surface.h"
 #include "platform/wayland/xkb_call_guards.h"
 #include "platform/window_host/window_backend.h"
+#include "platform/window_host/window_link.h"
 #include "platform/x11/given_window_backend.h"
 #include "platform/x11/window_icon.h"
 #include "platform/x11/x_connection.h"
+#include "platform/x11/x_monitors.h"
 
 namespace {
 
@@ -42,7 +44,9 @@ class WaylandWindowSurface final : public SoftwareSurface {
     return true;
   }
   void Take(const PictureIndices& picture) override { surface_.Take(picture); }
-  void Draw(SDL_Window* window, bool whole) override {
+  // A full-screen window on Wayland is on one output: the monitors are
+  // the window's own.
+  void Draw(SDL_Window* window, bool whole, const MonitorAreas&) override {
     int width = 0;
     int height = 0;
     SDL_GetWindowSizeInPixels(window, &width, &height);
@@ -56,6 +60,7 @@ class WaylandWindowSurface final : public SoftwareSurface {
 // X's watch, and Wayland's: the window is on one of them, or on neither.
 class DesktopSdlWindowSystem final : public SdlWindowSystem {
  public:
+  explicit DesktopSdlWindowSystem(WindowLink& link) : link_(link) {}
   void Watch() override {
     WatchXConnection();
     GuardKeymapCalls();
@@ -63,8 +68,12 @@ class DesktopSdlWindowSystem final : public SdlWindowSystem {
   }
   void GuardOpening(SDL_Window* window) override { GuardWindowOpening(window); }
   void EndOpeningGuard() override { EndWindowOpeningGuard(); }
+  // A loss of X from here on is told to the loop from where it met the
+  // window's thread, which stays there.
   void Opened(SDL_Window* window) override {
-    XConnectionOpened(window);
+    XConnectionOpened(
+        window, [](void* link) { TellWindowLost(*static_cast<WindowLink*>(link), kXConnectionLostReason); },
+        &link_);
     wayland_ = WaylandDisplayOf(window);
   }
   bool RendersDirectly(SDL_Window* window) override {
@@ -75,6 +84,9 @@ class DesktopSdlWindowSystem final : public SdlWindowSystem {
       return nullptr;
     }
     return std::make_unique<WaylandWindowSurface>(scale);
+  }
+  bool Monitors(SDL_Window* window, PictureRect& screen, MonitorAreas& monitors) override {
+    return XMonitorsOf(window, screen, monitors);
   }
   void SetIcon(SDL_Window* window) override { SetXWindowIcon(window, WindowIconProperty()); }
   bool FullScreenGiven(SDL_Window* window) override { return WindowManagerPresent(window); }
@@ -110,6 +122,7 @@ class DesktopSdlWindowSystem final : public SdlWindowSystem {
   std::thread::id windowThread_;
   wl_display* wayland_ = nullptr;  // the window's connection, once open on Wayland
   mutable std::atomic<bool> waylandLost_ = false;
+  WindowLink& link_;
 };
 
 }  // namespace
@@ -118,5 +131,5 @@ std::unique_ptr<WindowBackend> MakeWindowBackend(WindowLink& link, const Display
   if (settings.windowId != 0 || settings.rootWindow) {
     return std::make_unique<GivenWindowBackend>(link, settings);
   }
-  return std::make_unique<SdlWindow>(link, settings, std::make_unique<DesktopSdlWindowSystem>());
+  return std::make_unique<SdlWindow>(link, settings, std::make_unique<DesktopSdlWindowSystem>(link));
 }

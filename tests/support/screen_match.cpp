@@ -89,3 +89,39 @@ bool ShrunkFrom(const XSession::Picture& picture, const PictureRect& place, cons
   }
   return true;
 }
+
+XSession::Picture Crop(const XSession::Picture& picture, const PictureRect& area) {
+  XSession::Picture part;
+  if (area.x < 0 || area.y < 0 || area.x + area.width > picture.width ||
+      area.y + area.height > picture.height) {
+    return part;
+  }
+  part.width = area.width;
+  part.height = area.height;
+  part.rgb.reserve(static_cast<size_t>(area.width) * area.height);
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    for (int x = area.x; x < area.x + area.width; ++x) {
+      part.rgb.push_back(picture.At(x, y));
+    }
+  }
+  return part;
+}
+
+OnMonitors FramesOnMonitors(const XSession::Picture& picture, const std::vector<PictureRect>& monitors,
+                            uint32_t seed, int32_t frames) {
+  OnMonitors on;
+  for (const PictureRect& monitor : monitors) {
+    XSession::Picture part = Crop(picture, monitor);
+    Shown shown = part.width > 0 ? ReadScreen(part) : Shown{false, {}};
+    on.frames.push_back(shown.marginsBlack ? MatchingFrame(shown, seed, frames) : 0);
+  }
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      bool covered = std::any_of(monitors.begin(), monitors.end(), [&](const PictureRect& m) {
+        return x >= m.x && x < m.x + m.width && y >= m.y && y < m.y + m.height;
+      });
+      on.elsewhereBlack = on.elsewhereBlack && (covered || picture.At(x, y) == 0);
+    }
+  }
+  return on;
+}

@@ -38,3 +38,17 @@ bool ShrunkFrom(const XSession::Picture& picture, const PictureRect& place, cons
 // 0 when none of the first `frames` does.
 int32_t MatchingFrame(const Shown& shown, uint32_t seed, int32_t frames,
                       const StartEffects& effects = {});
+
+// The part of a picture that `area` covers.
+XSession::Picture Crop(const XSession::Picture& picture, const PictureRect& area);
+
+// What each monitor of a picture that spans them shows: the frame of a
+// headless run of `seed` that its area shows, placed there as a window of
+// the monitor's size places it (0: none of the first `frames`, or not
+// black around it); and whether all else, where no monitor is, is black.
+struct OnMonitors {
+  std::vector<int32_t> frames;
+  bool elsewhereBlack = true;
+};
+OnMonitors FramesOnMonitors(const XSession::Picture& picture, const std::vector<PictureRect>& monitors,
+                            uint32_t seed, int32_t frames);

@@ -57,6 +57,19 @@ inline std::unique_ptr<ChildProcess> RunOnDisplay(const std::string& display,
       ChildSetup{.args = std::move(args), .env = {"DISPLAY=" + display}});
 }
 
+// A window manager, as a desktop has, on `display`; skips the test where
+// openbox is not installed.
+inline void StartOpenbox(const std::string& display, XSession& x, std::unique_ptr<ChildProcess>& manager) {
+  if (!OnPath("openbox")) {
+    GTEST_SKIP() << Missing("openbox", "openbox");
+  }
+  manager = std::make_unique<ChildProcess>(ChildSetup{.args = {"--sm-disable"}, .program = "openbox",
+                                                      .env = {"DISPLAY=" + display}, .ownGroup = true,
+                                                      .keepOutput = false});
+  WaitUntil([&] { return x.WindowManagerRunning(); }, kOpenLimit);
+  ASSERT_TRUE(x.WindowManagerRunning()) << "openbox did not start";
+}
+
 // A private X server with the program's window open on it.
 class WindowTest : public ::testing::Test {
  protected:
@@ -82,16 +95,7 @@ class WindowTest : public ::testing::Test {
   }
 
   // Full screen is the window manager's to give: a desktop has one.
-  void StartWindowManager() {
-    if (!OnPath("openbox")) {
-      GTEST_SKIP() << Missing("openbox", "openbox");
-    }
-    windowManager_ = std::make_unique<ChildProcess>(
-        ChildSetup{.args = {"--sm-disable"}, .program = "openbox", .env = {"DISPLAY=" + server_.Name()},
-                   .ownGroup = true, .keepOutput = false});
-    WaitUntil([&] { return x_->WindowManagerRunning(); }, kOpenLimit);
-    ASSERT_TRUE(x_->WindowManagerRunning()) << "openbox did not start";
-  }
+  void StartWindowManager() { StartOpenbox(server_.Name(), *x_, windowManager_); }
 
   Outcome TypeEsc() {
     x_->Type(XK_Escape);

@@ -6,6 +6,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
+#include <bit>
 #include <thread>
 
 namespace {
@@ -14,6 +15,21 @@ namespace {
 // makes and drops helper windows as it starts); Xlib's own handler would
 // end the test for that.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// A colour channel of a pixel as 8 bits (see Picture::rgb).
+uint32_t Channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) {
+    return 0;
+  }
+  int shift = std::countr_zero(mask);
+  int bits = std::popcount(mask);
+  unsigned long value = (pixel & mask) >> shift;
+  if (bits >= 8) {
+    return static_cast<uint32_t>(value >> (bits - 8));
+  }
+  unsigned long largest = (1ul << bits) - 1;
+  return static_cast<uint32_t>((value * 3 + largest / 2) / largest * 0x55);
+}
 
 }  // namespace
 
@@ -105,15 +121,39 @@ XSession::Picture XSession::Capture(Window window) {
   picture.width = attributes.width;
   picture.height = attributes.height;
   picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height);
+  unsigned long colours = image->red_mask | image->green_mask | image->blue_mask;
+  unsigned long depthBits = attributes.depth >= 32 ? 0xFFFFFFFFul : (1ul << attributes.depth) - 1;
+  unsigned long alpha = depthBits & ~colours;
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
-      // A 24-bit TrueColor screen: the pixel value is 0xRRGGBB.
+      unsigned long pixel = XGetPixel(image, x, y);
       picture.rgb[static_cast<size_t>(y) * picture.width + x] =
-          static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+          Channel(pixel, image->red_mask) << 16 | Channel(pixel, image->green_mask) << 8 |
+          Channel(pixel, image->blue_mask);
+      picture.translucent += (pixel & alpha) != alpha;
     }
   }
   XDestroyImage(image);
   return picture;
+}
+
+XWindow XSession::MakeWindowOfDepth(int width, int height, int depth) {
+  XVisualInfo found{};
+  if (XMatchVisualInfo(display_, DefaultScreen(display_), depth, TrueColor, &found) == 0) {
+    return 0;
+  }
+  XSetCloseDownMode(display_, RetainPermanent);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.colormap = XCreateColormap(display_, DefaultRootWindow(display_), found.visual, AllocNone);
+  attributes.border_pixel = 0;
+  attributes.background_pixel = 0;  // wholly transparent, where there is alpha
+  Window window = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, width, height, 0, depth,
+                                InputOutput, found.visual,
+                                CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixel, &attributes);
+  XMapRaised(display_, window);
+  XSync(display_, False);
+  return window;
 }
 
 void XSession::Focus(Window window) {
@@ -124,6 +164,16 @@ void XSession::Focus(Window window) {
 void XSession::Resize(Window window, int width, int height) {
   XResizeWindow(display_, window, width, height);
   XSync(display_, False);
+}
+
+void XSession::Move(Window window, int x, int y) {
+  XMoveWindow(display_, window, x, y);
+  XSync(display_, False);
+}
+
+bool XSession::Position(Window window, int& x, int& y) {
+  Window child = 0;
+  return XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child) != 0;
 }
 
 void XSession::Close(Window window) {

@@ -29,7 +29,11 @@ class XSession {
   struct Picture {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> rgb;  // 0xRRGGBB, row by row
+    // 0xRRGGBB, row by row. A screen of fewer than 8 bits a channel (15 or
+    // 16 bits) shows each channel as the nearest of the levels the 16
+    // colours use (0x00, 0x55, 0xAA, 0xFF): all it can tell of them.
+    std::vector<uint32_t> rgb;
+    long translucent = 0;  // pixels whose alpha (a 32-bit window's) is not opaque
     uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
     bool operator==(const Picture&) const = default;
   };
@@ -45,6 +49,9 @@ class XSession {
   void Focus(XWindow window);
   // Moves the window to the screen's corner with the given size.
   void Resize(XWindow window, int width, int height);
+  // Moves the window to (x, y) of the screen; where it is now.
+  void Move(XWindow window, int x, int y);
+  bool Position(XWindow window, int& x, int& y);
   // Asks the window to close, as a window manager's close button does.
   void Close(XWindow window);
 
@@ -52,6 +59,9 @@ class XSession {
   // xscreensaver makes for its hacks, and its end.
   // Or one placed at (x, y); or an input-only one, which shows nothing.
   XWindow MakeWindow(int width, int height, int x = 0, int y = 0, bool inputOnly = false);
+  // A mapped window of a true-colour visual of `depth` bits (32: ARGB, as
+  // a compositing desktop gives), or 0 where the server has none.
+  XWindow MakeWindowOfDepth(int width, int height, int depth);
   void Destroy(XWindow window);
   XWindow Root() const;
   // The window's size now.

@@ -18,18 +18,31 @@ bool XvfbServer::Installed() {
 }
 
 bool XvfbServer::Start(std::string& error, const std::vector<std::string>& more, long addressSpace) {
+  std::vector<std::string> args = {"-screen", "0", "1920x1200x24"};
+  args.insert(args.end(), more.begin(), more.end());
+  return StartProgram("Xvfb", args, {}, addressSpace, error);
+}
+
+bool XvfbServer::Start(std::string& error, const std::string& screen, const std::vector<std::string>& more) {
+  std::vector<std::string> args = {"-screen", "0", screen};
+  args.insert(args.end(), more.begin(), more.end());
+  return StartProgram("Xvfb", args, {}, 0, error);
+}
+
+bool XvfbServer::StartProgram(const char* program, std::vector<std::string> args,
+                              std::vector<std::string> env, long addressSpace, std::string& error) {
   int ready[2];
   if (pipe(ready) != 0) {
     error = "no pipe";
     return false;
   }
   fcntl(ready[0], F_SETFD, FD_CLOEXEC);  // the server gets the end it writes to
-  std::vector<std::string> args = {"-displayfd", std::to_string(ready[1]), "-screen", "0", "1920x1200x24",
-                                   "-nolisten", "tcp", "-noreset"};
-  args.insert(args.end(), more.begin(), more.end());
+  std::vector<std::string> common = {"-displayfd", std::to_string(ready[1]), "-nolisten", "tcp", "-noreset"};
+  args.insert(args.begin(), common.begin(), common.end());
   auto limit = static_cast<rlim_t>(addressSpace);
   server_ = std::make_unique<ChildProcess>(ChildSetup{.args = args,
-                                                      .program = "Xvfb",
+                                                      .program = program,
+                                                      .env = std::move(env),
                                                       .prepare =
                                                           [limit] {
                                                             if (limit > 0) {
@@ -50,7 +63,7 @@ bool XvfbServer::Start(std::string& error, const std::vector<std::string>& more,
   // again (as it may on a reset) and meets a closed pipe gives up.
   ready_ = ready[0];
   if (got <= 0) {
-    error = "Xvfb did not start";
+    error = std::string(program) + " did not start";
     Kill();
     return false;
   }

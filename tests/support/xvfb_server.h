@@ -23,6 +23,8 @@ class XvfbServer {
   // `addressSpace`, when not 0, limits the server's memory (RLIMIT_AS), so
   // that it refuses what it cannot allocate.
   bool Start(std::string& error, const std::vector<std::string>& more = {}, long addressSpace = 0);
+  // The same with a screen of another size: "3200x1200x24".
+  bool Start(std::string& error, const std::string& screen, const std::vector<std::string>& more);
 
   pid_t Pid() const { return server_ ? server_->Pid() : -1; }
 
@@ -36,4 +38,7 @@ class XvfbServer {
   std::unique_ptr<ChildProcess> server_;
   int ready_ = -1;  // the pipe the server tells its display number on
   std::string name_;
+  friend class XephyrServer;
+  bool StartProgram(const char* program, std::vector<std::string> args, std::vector<std::string> env,
+                    long addressSpace, std::string& error);
 };

@@ -150,6 +150,12 @@ def case_output_files(context):
     left = os.path.join(folder, '.particles-999999-0.tmp')
     with open(left, 'wb') as stream:
         stream.write(b'half a file')
+    # Names that only look like one are a user's own files, and stay.
+    lookalikes = ['.particles-9999-my-notes.tmp', '.particles-999999-007.tmp', '.particles-0999999-0.tmp',
+                  '.particles-999999-100.tmp']
+    for name in lookalikes:
+        with open(os.path.join(folder, name), 'wb') as stream:
+            stream.write(b'keep me')
 
     # An old file is replaced whole.
     target = os.path.join(folder, 'old.png')
@@ -187,8 +193,8 @@ def case_output_files(context):
     expect_status(result, STATUS_BAD_ARGUMENTS, 'one file named twice')
     check(b'name the same file' in result.stderr, 'one file named twice: %r' % result.stderr)
 
-    check(leftovers(folder) == [], 'files left behind: %s' % leftovers(folder))
-    print('replaced whole, a killed run\'s beside file removed; device, folder, missing folder and doubled targets refused%s; nothing left'
+    check(sorted(leftovers(folder)) == sorted(lookalikes), 'files left behind or removed: %s' % leftovers(folder))
+    print('replaced whole, a killed run\'s beside file removed and look-alikes kept; device, folder, missing folder and doubled targets refused%s; nothing left'
           % ('' if os.geteuid() == 0 else ', and a read-only file'))
 
 

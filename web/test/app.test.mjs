@@ -2,9 +2,12 @@
 // reload, a new version for new files), the screen kept awake while a run
 // goes on, and the share link's confirmation.
 import assert from 'node:assert/strict';
+import {createHash} from 'node:crypto';
 import {cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
+import {createServer, request as httpRequest} from 'node:http';
 import {join} from 'node:path';
+import {once} from 'node:events';
 import {describe, test} from 'node:test';
 
 import {PNG} from 'pngjs';
@@ -34,7 +37,8 @@ describe('the page as an app', () => {
     assert.ok(['fullscreen', 'standalone'].includes(manifest.display));
     assert.equal(manifest.theme_color, '#000000');
     assert.equal(await page.$eval('meta[name="theme-color"]', (m) => m.content), manifest.theme_color);
-    assert.deepEqual(manifest.icons.map((icon) => icon.sizes), ['192x192', '512x512']);
+    assert.deepEqual(manifest.icons.map((icon) => [icon.sizes, icon.purpose]),
+                     [['192x192', 'any'], ['512x512', 'any'], ['512x512', 'maskable']]);
     for (const icon of manifest.icons) {
       const png = PNG.sync.read(Buffer.from(await (await fetch(new URL(icon.src, href))).arrayBuffer()));
       assert.equal(`${png.width}x${png.height}`, icon.sizes);
@@ -42,6 +46,21 @@ describe('the page as an app', () => {
       for (let i = 0; i < png.data.length; i += 4) colours.add(png.data.readUInt32BE(i));
       assert.deepEqual([...colours].filter((c) => !kPalette.includes(c)), [], `${icon.src}: palette only`);
       assert.ok(colours.size >= 3, `${icon.src}: a picture, not a blank`);
+      if (icon.purpose === 'maskable') {
+        // Every lit pixel inside the circle of 40% of the side that a
+        // mask always leaves; black around it.
+        const centre = png.width / 2;
+        let lit = 0;
+        for (let y = 0; y < png.height; ++y) {
+          for (let x = 0; x < png.width; ++x) {
+            if (png.data.readUInt32BE((y * png.width + x) * 4) === kPalette[0]) continue;
+            ++lit;
+            assert.ok(Math.hypot(x + 0.5 - centre, y + 0.5 - centre) <= 0.4 * png.width,
+                      `${icon.src}: a lit pixel at (${x}, ${y}), outside the safe circle`);
+          }
+        }
+        assert.ok(lit > 0);
+      }
     }
     assert.deepEqual(problems, []);
     await page.close();
@@ -73,6 +92,74 @@ describe('the page as an app', () => {
     await page.close();
   });
 
+  // The files the first frame needs are all asked for before any of them
+  // comes (nothing waits for another to arrive): the server holds each
+  // until all have been asked for, and only then answers. Meanwhile the
+  // page says it is loading, its controls disabled. Then the service
+  // worker keeps what the page fetched, asking the server for nothing
+  // twice, and the files came compressed.
+  test('a first visit asks for everything at once, says it is loading, and fetches each file once', async () => {
+    const held = ['/particles.js', '/page.js', '/address.js', '/fit.js', '/particles.wasm'];
+    const asked = [];
+    let waiting = [];
+    const port = suite.served.server.address().port;
+    const gate = createServer((request, response) => {
+      const path = request.url.split('?')[0];
+      asked.push(path);
+      const forward = () => {
+        const upstream = httpRequest({host: '127.0.0.1', port, path: request.url, method: request.method,
+                                      headers: request.headers}, (answer) => {
+          response.writeHead(answer.statusCode, answer.headers);
+          answer.pipe(response);
+        });
+        upstream.end();
+      };
+      if (waiting !== null && held.includes(path)) waiting.push(forward);
+      else forward();
+    });
+    gate.listen(0, '127.0.0.1');
+    await once(gate, 'listening');
+    const encodings = new Map();
+    try {
+      const url = `http://127.0.0.1:${gate.address().port}/?seed=2024&frames=1500&fps=0`;
+      const {page, problems} = await openPage(suite.browser, url, {
+        waitUntil: 'commit',
+        beforeLoad: (p) => p.on('response', (response) => {
+          encodings.set(new URL(response.url()).pathname, response.headers()['content-encoding']);
+        }),
+      });
+      // Every file asked for while none of them has come.
+      await page.waitForFunction(() => document.getElementById('pace') !== null);
+      for (const start = Date.now(); !held.every((file) => asked.includes(file));) {
+        if (Date.now() - start > 20000) assert.fail(`asked for only ${asked.join(', ')} while none came`);
+        await new Promise((done) => setTimeout(done, 50));
+      }
+      await page.waitForSelector('#loading', {state: 'visible'});
+      assert.match(await page.textContent('#status'), /loading/);
+      assert.ok(await page.$$eval('#controls button[data-key], #share, #save-gif, #pace, #play',
+                                  (controls) => controls.every((c) => c.disabled)), 'disabled while loading');
+      for (const go of waiting) go();
+      waiting = null;
+      await page.waitForFunction(() => window.particles?._particles_browser_frames() > 0);
+      await page.waitForSelector('#loading', {state: 'hidden'});
+      await runEnded(page);
+      assert.ok(await page.$eval('#share', (b) => !b.disabled), 'enabled once it shows');
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      const twice = asked.filter((path, i) => asked.indexOf(path) !== i);
+      assert.deepEqual(twice, [], `asked for again: ${asked.join(', ')}`);
+      for (const file of ['particles-gif.js', 'particles-gif.wasm', 'sw.js']) {
+        assert.ok(asked.includes(`/${file}`), `${file} kept for later`);
+      }
+      for (const file of ['/', '/page.js', '/particles.js', '/particles.wasm', '/page.css']) {
+        assert.equal(encodings.get(file), 'br', `${file} compressed`);
+      }
+      assert.deepEqual(problems, []);
+      await page.close();
+    } finally {
+      gate.close();
+    }
+  });
+
   test('the service worker is a new one, with a new cache, when any file changes', () => {
     const folder = mkdtempSync(join(tmpdir(), 'particles-worker-'));
     try {
@@ -81,7 +168,9 @@ describe('the page as an app', () => {
       const version = (text) => /const kVersion = '([0-9a-f]{16})';/.exec(text)[1];
       const source = '// the worker\n';
       const first = workerSource(folder, source, files);
-      assert.match(first, /const kFiles = \["\.\/","index\.html","particles\.wasm"\];/);
+      const digest = (text) => createHash('sha256').update(text).digest('hex');
+      assert.equal(/const kFiles = (\{.*\});/.exec(first)[1], JSON.stringify(
+          {'index.html': digest('index.html 1'), 'particles.wasm': digest('particles.wasm 1')}));
       assert.ok(first.endsWith(source));
       assert.equal(version(workerSource(folder, source, files)), version(first), 'same files');
       writeFileSync(join(folder, 'particles.wasm'), 'particles.wasm 2');
@@ -93,8 +182,8 @@ describe('the page as an app', () => {
     }
     // The built page's worker keeps every file the page loads.
     const built = readFileSync(join(distFolder(), 'sw.js'), 'utf8');
-    const kept = JSON.parse(/const kFiles = (\[.*\]);/.exec(built)[1]);
-    for (const file of ['./', 'index.html', 'page.js', 'page.css', 'particles.js', 'particles.wasm']) {
+    const kept = Object.keys(JSON.parse(/const kFiles = (\{.*\});/.exec(built)[1]));
+    for (const file of ['index.html', 'page.js', 'page.css', 'particles.js', 'particles.wasm']) {
       assert.ok(kept.includes(file), `${file} kept`);
     }
   });
@@ -114,7 +203,7 @@ describe('the page as an app', () => {
       const [before] = await cacheNames();
 
       const worker = readFileSync(join(folder, 'sw.js'), 'utf8');
-      const files = JSON.parse(/const kFiles = (\[.*\]);/.exec(worker)[1]).filter((f) => f !== './');
+      const files = Object.keys(JSON.parse(/const kFiles = (\{.*\});/.exec(worker)[1]));
       writeFileSync(join(folder, 'page.css'), `${readFileSync(join(folder, 'page.css'))}\n/* new build */\n`);
       writeFileSync(join(folder, 'sw.js'), workerSource(folder, readFileSync(kWorkerSource, 'utf8'), files));
       await page.reload();

@@ -85,8 +85,8 @@ export function browserAndServer() {
 
 // A new page, in a context of its own (`context`: playwright's context
 // options, a device's for one), that notes every console error or warning
-// and uncaught error.
-export async function openPage(browser, url, {beforeLoad, context} = {}) {
+// and uncaught error; `waitUntil` as playwright's goto takes it.
+export async function openPage(browser, url, {beforeLoad, context, waitUntil = 'load'} = {}) {
   const page = await browser.newPage({viewport: {width: 1300, height: 1050}, ...context});
   const problems = [];
   page.on('console', (message) => {
@@ -97,7 +97,7 @@ export async function openPage(browser, url, {beforeLoad, context} = {}) {
   page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
   page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
   if (beforeLoad) await beforeLoad(page);
-  await page.goto(url);
+  await page.goto(url, {waitUntil});
   return {page, problems};
 }
 

@@ -11,61 +11,9 @@ import {
   browserAndServer, canvasPixels, firstDifference, frameReached, keyList, keysRead, nativeScreen,
   openPage, programReady, runEnded,
 } from './harness.mjs';
+import {assertFits, assertNear, layout, overlaps} from './layout-support.mjs';
 
 const kPhone = devices['Pixel 5'];
-
-// The size the picture should show at in a space of this many CSS pixels:
-// the largest whole number of device pixels per screen pixel when that is
-// 2 or more or at least 90% of the largest 4:3 size that fits, else that.
-function expectedSize(width, height, ratio) {
-  const fits = Math.min(width * ratio / 640, height * ratio / 480);
-  const whole = Math.floor(fits);
-  const scale = (whole >= 2 || (whole >= 1 && whole >= 0.9 * fits) ? whole : fits) / ratio;
-  return [640 * scale, 480 * scale];
-}
-
-// Layout snaps to 1/64 of a CSS pixel, hence the margin.
-function assertNear(actual, wanted, what) {
-  assert.ok(actual.every((v, i) => Math.abs(v - wanted[i]) <= 1 / 32),
-            `${what}: ${actual.join(' x ')} for ${wanted.join(' x ')}`);
-}
-
-// The canvas's rectangle and the space it may take: the page below the
-// controls, or all of it in full screen.
-async function layout(page) {
-  return page.evaluate(() => {
-    const rect = (e) => e.getBoundingClientRect().toJSON();
-    const controls = document.getElementById('controls').getBoundingClientRect();
-    const full = document.fullscreenElement !== null;
-    return {
-      canvas: rect(document.getElementById('screen')),
-      report: document.getElementById('report').hidden ? null : rect(document.getElementById('report')),
-      space: [innerWidth, innerHeight - (full ? 0 : controls.bottom)],
-      window: [innerWidth, innerHeight],
-      controlsHeight: controls.height,
-      ratio: devicePixelRatio,
-      scrollWidth: document.documentElement.scrollWidth,
-      clientWidth: document.documentElement.clientWidth,
-    };
-  });
-}
-
-// Waits for the canvas to settle at its size for the space, then checks it.
-async function assertFits(page, what) {
-  const near = (actual, wanted) => actual.every((v, i) => Math.abs(v - wanted[i]) <= 1 / 32);
-  for (let start = Date.now(); ;) {
-    const {canvas, space, ratio} = await layout(page);
-    const shown = [canvas.width, canvas.height];
-    const wanted = expectedSize(...space, ratio);
-    if (near(shown, wanted)) return canvas;
-    if (Date.now() - start > 10000) assert.fail(`${what}: ${shown.join(' x ')} for ${wanted.join(' x ')}`);
-    await page.waitForTimeout(20);
-  }
-}
-
-function overlaps(a, b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
 
 describe('the picture on the page', () => {
   const suite = browserAndServer();
@@ -169,23 +117,27 @@ describe('the picture on the page', () => {
                                             {context: {viewport: {width: 1280, height: 900}}});
     await programReady(page);
     const fullScreen = (on) => page.waitForFunction(
-        (wanted) => (document.fullscreenElement?.id === 'stage') === wanted, on);
+        (wanted) => (document.fullscreenElement === document.documentElement) === wanted, on);
     for (const [enter, leave] of [['button', 'Escape'], ['Alt+Enter', 'Alt+Enter'],
                                   ['Alt+Enter', 'Escape']]) {
       if (enter === 'button') await page.click('#full-screen');
       else await page.keyboard.press(enter);
       await fullScreen(true);
-      // The stage covers the window, the controls under it.
-      assert.ok(await page.evaluate(() => {
+      // The stage covers the window, the controls folded away over it but
+      // for the button that brings them back.
+      await page.waitForFunction(() => {
         const stage = document.getElementById('stage');
         const {top, left, width, height} = stage.getBoundingClientRect();
         return top === 0 && left === 0 && width === innerWidth && height === innerHeight &&
             stage.contains(document.elementFromPoint(5, 5));
-      }), 'only the picture shows');
+      });
+      assert.ok(await page.isHidden('button[data-key="27"]'), 'the controls folded away');
+      assert.ok(await page.isVisible('#fold'));
       await assertFits(page, `full screen by ${enter}`);
       await page.keyboard.press(leave);
       await fullScreen(false);
       await assertFits(page, `after ${leave}`);
+      await page.waitForSelector('button[data-key="27"]', {state: 'visible'});
       assert.equal(await page.evaluate(() => particles._particles_running()), 1, `${leave} left full screen`);
     }
     assert.deepEqual(await keysRead(page), [], 'no key reached the program');

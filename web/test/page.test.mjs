@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
 import {
-  browserAndServer, canvasPixels, firstDifference, frameReached, keyItems, nativeScreen, openPage,
-  programReady, runEnded, text,
+  browserAndServer, canvasPixels, firstDifference, frameReached, keyItems, nativeGif, nativeOptionsForLink,
+  nativeScreen, openPage, programReady, runEnded, savedGif, text,
 } from './harness.mjs';
 
 const kFpsLine = /^FPS: \d+\n$/;
@@ -161,6 +161,8 @@ describe('the web page', () => {
     ['?fps=-5', /^the address's fps= is wrong: expected 0 \(no pace\) or a whole number .*, got '-5'$/],
     ['?fps=abc', /^the address's fps= is wrong: expected 0 \(no pace\) or a whole number .*, got 'abc'$/],
     ['?fps=0x10', /^the address's fps= is wrong: expected 0 \(no pace\) or a whole number .*, got '0x10'$/],
+    ['?fps=1000001', /^the address's fps= is wrong: expected 0 \(no pace\) or a whole number .*, got '1000001'$/],
+    ['?fps=99999999999999999999999', /^the address's fps= is wrong: expected .*, got '99999999999999999999999'$/],
     ['?seed=1&keys=%00', /^the address's keys= is wrong: it holds the control character %00, got '\\u0000'$/],
     ['?seed=1&frames=9#keys=5', /^the address's keys= is wrong: bad item '5': expected FRAME:KEY/],
     ['?seed=1&keys=5', /^the address's keys= is wrong: bad item '5': expected FRAME:KEY/],
@@ -230,6 +232,67 @@ describe('the web page', () => {
     assert.equal(firstDifference(await canvasPixels(replay.page), await canvasPixels(page)), null);
     assert.deepEqual([...problems, ...replay.problems], []);
     await replay.page.close();
+    await page.close();
+  });
+
+  // Frame counts past 2^53, which a JavaScript number would round, go
+  // through the page exactly: the share link names the same run.
+  for (const frames of ['9223372036854775807', '9007199254740993']) {
+    test(`frames=${frames} is carried exactly into the share link`, async () => {
+      const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=8&frames=${frames}&fps=0`);
+      await programReady(page);
+      await frameReached(page, 10);
+      await page.keyboard.press('Escape');
+      await runEnded(page);
+      await page.click('#share');
+      const link = new URL(await page.$eval('#share-link', (a) => a.href));
+      assert.equal(link.searchParams.get('frames'), frames);
+      const replay = await openPage(suite.browser, link.href);
+      await runEnded(replay.page);
+      assert.ok(await replay.page.isHidden('#error'));
+      assert.equal(firstDifference(await canvasPixels(replay.page), await canvasPixels(page)), null);
+      assert.deepEqual([...problems, ...replay.problems], []);
+      await replay.page.close();
+      await page.close();
+    });
+  }
+
+  // Numbers as the command line reads them: digits of any length.
+  for (const [fps, pace] of [['00000001', 1], ['0000', 0], ['0001000000', 1000000]]) {
+    test(`fps=${fps} is taken as the command line takes it, pace ${pace}`, async () => {
+      const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=1&frames=3&fps=${fps}`);
+      await runEnded(page, 120000);
+      assert.equal(await page.evaluate(() => particles._particles_pace()), pace);
+      assert.equal(await page.$eval('#pace', (s) => s.value), String(pace));
+      assert.ok(await page.isHidden('#error'));
+      assert.deepEqual(problems, []);
+      await page.close();
+    });
+  }
+
+  // One limit of keys for taking, saving, replaying and sharing a run.
+  test('a link of the most keys the page takes can be saved, replayed and shared; one more is refused', async () => {
+    const most = 10000;
+    const keys = (count) => Array.from({length: count}, (_, i) => `${i + 1}:${'sfua'[i % 4]}`).join(',');
+    const {page, problems} = await openPage(suite.browser,
+        `${suite.served.url}?seed=6&frames=${most + 5}&fps=0#keys=${keys(most)}`);
+    await runEnded(page, 120000);
+    await page.click('#share');
+    const link = new URL(await page.$eval('#share-link', (a) => a.href));
+    assert.equal(new URLSearchParams(link.hash.slice(1)).get('keys'), keys(most));
+    const saved = await savedGif(page, () => page.click('#save-gif'));
+    assert.ok(saved.bytes.equals(await nativeGif(nativeOptionsForLink(link.href))), 'the GIF');
+    await page.click('#replay');
+    await runEnded(page, 120000);
+    assert.equal(await page.evaluate(() => particles.UTF8ToString(particles._particles_keys_read())), keys(most));
+    assert.ok(await page.isHidden('#error'));
+
+    const over = await openPage(suite.browser, `${suite.served.url}?seed=6#keys=${keys(most + 1)}`);
+    await over.page.waitForSelector('#error', {state: 'visible'});
+    assert.match(await text(over.page, '#error-text'),
+                 /^the address's keys= is wrong: expected at most 10000 keys, the most a run on the page can save, replay and share, got 10001$/);
+    assert.deepEqual([...problems, ...over.problems], []);
+    await over.page.close();
     await page.close();
   });
 

@@ -4,7 +4,9 @@
 // says in one line why it cannot start.
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
-import {mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync} from 'node:fs';
+import {mkdirSync, mkdtempSync, rmSync, symlinkSync, truncateSync, utimesSync, writeFileSync} from 'node:fs';
+import {request as httpRequest} from 'node:http';
+import {brotliDecompressSync, gunzipSync} from 'node:zlib';
 import {createServer} from 'node:net';
 import {connect} from 'node:net';
 import {tmpdir} from 'node:os';
@@ -72,6 +74,8 @@ describe('the page server', () => {
     ['no leading slash', 'GET index.html HTTP/1.1', 400],
     ['an address of another host', 'GET http://127.0.0.1/../secret.txt HTTP/1.1', 400],
     ['a method other than GET and HEAD', 'DELETE /index.html HTTP/1.1', 405],
+    ['PUT', 'PUT /index.html HTTP/1.1', 405],
+    ['CONNECT', 'CONNECT 127.0.0.1:22 HTTP/1.1', 405],
     ['a request line that is not HTTP', 'HELLO', 400],
   ];
   test('answers each bad request with its error, then still serves the page', async () => {
@@ -129,6 +133,115 @@ describe('the page server and what is not a regular file of its folder', () => {
     const keys = Array(10000).fill('9223372036854775807:%23255').join(',');
     const {status} = await request(port, `GET /?seed=4294967295&keys=${keys}&frames=9223372036854775807&fps=1000000 HTTP/1.1`);
     assert.equal(status, 200);
+  });
+});
+
+// One request by node's own client, its headers given; the status, the
+// headers and the body's bytes as they came (never decoded).
+function rawGet(port, path, {method = 'GET', headers = {}} = {}) {
+  return new Promise((done, fail) => {
+    const asked = httpRequest({host: '127.0.0.1', port, path, method, headers}, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => done({status: response.statusCode, headers: response.headers,
+                                     body: Buffer.concat(chunks)}));
+    });
+    asked.on('error', fail);
+    asked.end();
+  });
+}
+
+describe('the page server and compressed files', () => {
+  let folder;
+  let server;
+  let port;
+  const text = 'let particles = 1;\n'.repeat(2000);
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), 'particles-serve-'));
+    writeFileSync(join(folder, 'page.js'), text);
+    // compress.mjs writes the two forms, as the build does.
+    execFileSync(process.execPath, [fileURLToPath(new URL('../compress.mjs', import.meta.url)), folder,
+                                    'page.js']);
+    writeFileSync(join(folder, 'plain.css'), 'body {}\n');
+    writeFileSync(join(folder, 'stale.js'), 'the new file\n'.repeat(100));
+    writeFileSync(join(folder, 'stale.js.gz'), 'the old file, compressed');
+    utimesSync(join(folder, 'stale.js.gz'), new Date(0), new Date(0));
+    // A file far larger than memory would hold whole, and than 2 GB.
+    writeFileSync(join(folder, 'large.bin'), '');
+    truncateSync(join(folder, 'large.bin'), 3 * 1024 ** 3);
+    server = spawn(process.execPath, [kServer, '--port', '0', folder], {stdio: ['ignore', 'pipe', 'inherit']});
+    const [line] = await once(server.stdout, 'data');
+    port = Number(/:(\d+)\/$/m.exec(line.toString())[1]);
+  });
+  after(() => {
+    server?.kill();
+    rmSync(folder, {recursive: true, force: true});
+  });
+
+  const kAsked = [
+    ['Chromium\'s', 'gzip, deflate, br, zstd', 'br'],
+    ['gzip only', 'gzip', 'gzip'],
+    ['br refused by q=0', 'br;q=0, gzip;q=0.5', 'gzip'],
+    ['any by *', '*', 'br'],
+    ['none taken', 'identity', undefined],
+    ['no header', null, undefined],
+  ];
+  test('sends the form the browser takes, with its length and Vary', async () => {
+    for (const [what, accept, wanted] of kAsked) {
+      const headers = accept === null ? {} : {'Accept-Encoding': accept};
+      for (const method of ['GET', 'HEAD']) {
+        const {status, headers: got, body} = await rawGet(port, '/page.js', {method, headers});
+        assert.equal(status, 200, what);
+        assert.equal(got['content-encoding'], wanted, `${what} ${method}`);
+        assert.equal(got.vary, 'Accept-Encoding', what);
+        assert.equal(got['content-type'], 'text/javascript; charset=utf-8', what);
+        if (method === 'HEAD') {
+          assert.equal(body.length, 0);
+          continue;
+        }
+        assert.equal(Number(got['content-length']), body.length, `${what}: the length sent`);
+        const decoded = wanted === 'br' ? brotliDecompressSync(body) : wanted === 'gzip' ? gunzipSync(body) : body;
+        assert.equal(decoded.toString(), text, what);
+        if (wanted) assert.ok(body.length < text.length / 10, `${what}: ${body.length} bytes`);
+      }
+    }
+  });
+
+  test('a HEAD gets the same length as the GET', async () => {
+    for (const accept of ['br', 'gzip', 'identity']) {
+      const head = await rawGet(port, '/page.js', {method: 'HEAD', headers: {'Accept-Encoding': accept}});
+      const get = await rawGet(port, '/page.js', {headers: {'Accept-Encoding': accept}});
+      assert.equal(head.headers['content-length'], String(get.body.length), accept);
+    }
+  });
+
+  test('a file without compressed forms, or with one older than itself, goes as it is', async () => {
+    for (const [path, body] of [['/plain.css', 'body {}\n'], ['/stale.js', 'the new file\n'.repeat(100)]]) {
+      const got = await rawGet(port, path, {headers: {'Accept-Encoding': 'gzip, br'}});
+      assert.equal(got.headers['content-encoding'], undefined, path);
+      assert.equal(got.body.toString(), body, path);
+    }
+  });
+
+  test('a 3 GB file: HEAD tells its size, GET streams it from the start', async () => {
+    const head = await rawGet(port, '/large.bin', {method: 'HEAD'});
+    assert.equal(head.status, 200);
+    assert.equal(head.headers['content-length'], String(3 * 1024 ** 3));
+    const first = await new Promise((done, fail) => {
+      const asked = httpRequest({host: '127.0.0.1', port, path: '/large.bin'}, (response) => {
+        response.once('data', (chunk) => {
+          done({status: response.statusCode, length: response.headers['content-length'], chunk});
+          response.destroy();
+        });
+      });
+      asked.on('error', fail);
+      asked.end();
+    });
+    assert.equal(first.status, 200);
+    assert.equal(first.length, String(3 * 1024 ** 3));
+    assert.ok(first.chunk.length > 0 && first.chunk.every((byte) => byte === 0));
+    const good = await fetch(`http://127.0.0.1:${port}/plain.css`);
+    assert.equal(good.status, 200, 'the server goes on');
   });
 });
 

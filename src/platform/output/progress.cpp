@@ -1,7 +1,5 @@
 #include "platform/output/progress.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,16 +8,13 @@ namespace {
 
 constexpr int kBarWidth = 30;
 
-// The whole text goes out or the bar is given up: a terminal that takes
-// part of a line is not worth waiting for.
-bool WriteAll(int descriptor, const char* text, size_t length) {
-  return write(descriptor, text, length) == static_cast<ssize_t>(length);
-}
-
 }  // namespace
 
 void ProgressBar::Start(int64_t total, int descriptor, uint64_t (*now)()) {
-  descriptor_ = total > 0 ? descriptor : -1;
+  End();
+  if (total > 0) {
+    out_.Open(descriptor);
+  }
   total_ = total;
   now_ = now;
   start_ = now_();
@@ -28,7 +23,7 @@ void ProgressBar::Start(int64_t total, int descriptor, uint64_t (*now)()) {
 }
 
 void ProgressBar::Update(int64_t done) {
-  if (descriptor_ < 0) {
+  if (!out_.IsOpen()) {
     return;
   }
   uint64_t at = now_();
@@ -39,15 +34,16 @@ void ProgressBar::Update(int64_t done) {
 }
 
 void ProgressBar::End() {
-  if (descriptor_ >= 0 && drawnLength_ > 0) {
+  if (out_.IsOpen() && drawnLength_ > 0) {
     char blank[128];
     int length = std::min<int>(drawnLength_, sizeof blank - 2);
     blank[0] = '\r';
     std::memset(blank + 1, ' ', length);
     blank[length + 1] = '\r';
-    WriteAll(descriptor_, blank, length + 2);
+    // After the run: the one write that may wait, and not for long.
+    out_.WriteWithin(blank, static_cast<size_t>(length) + 2, kEndMs);
   }
-  descriptor_ = -1;
+  out_.Close();
   drawnLength_ = 0;
 }
 
@@ -66,9 +62,11 @@ void ProgressBar::Draw(int64_t done, uint64_t at) {
                              static_cast<unsigned long long>(seconds / 60),
                              static_cast<unsigned long long>(seconds % 60));
   length = std::min<int>(length, sizeof line - 1);
-  if (!WriteAll(descriptor_, line, length)) {
-    descriptor_ = -1;
+  ssize_t written = out_.WriteNow(line, static_cast<size_t>(length));
+  if (written < 0) {
+    End();  // the terminal is gone
     return;
   }
-  drawnLength_ = length - 1;
+  // A line the terminal took only part of is started again next time.
+  drawnLength_ = std::max(drawnLength_, static_cast<int>(written) - 1);
 }

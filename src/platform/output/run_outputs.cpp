@@ -55,6 +55,14 @@ bool RunOutputs::CheckTargets(std::string& error) const {
 
 bool RunOutputs::RunStarted(const RunSettings& settings, const DisplayDevice& device,
                             std::string& error) {
+  if (std::string_view(device.Name()) == "terminal") {
+    for (const std::string* path : {&request_.dumpPath, &request_.recordPath, &request_.saveRunPath}) {
+      if (!path->empty() && WritesOntoTerminalOf(*path, STDOUT_FILENO)) {
+        error = PrintableName(*path) + ": it is the terminal the animation is drawn on";
+        return false;
+      }
+    }
+  }
   if (!request_.recordPath.empty()) {
     recorder_ = std::make_unique<GifRecorder>();
     if (!recorder_->Open(request_.recordPath, request_.recordEvery,

@@ -30,7 +30,9 @@ class RunOutputs final : public FrameObserver {
   bool CheckTargets(std::string& error) const;
 
   // Once the display is open (so that nothing is left behind by a run
-  // that cannot start): opens the recording and the key log.
+  // that cannot start): opens the recording and the key log. An output
+  // onto the terminal the animation is drawn on is refused: it would go
+  // with the picture.
   bool RunStarted(const RunSettings& settings, const DisplayDevice& device,
                   std::string& error) override;
   void KeyRead(int64_t frame, uint8_t code) override;

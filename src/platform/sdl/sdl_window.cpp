@@ -125,6 +125,7 @@ bool SdlWindow::Open(std::string& why) {
   // Set on the window as it is now: an OpenGL renderer makes it anew.
   system_->SetIcon(window_);
   SDL_ShowWindow(window_);
+  monitors_.Find(window_);
   if (settings_.fullscreen || settings_.screensaver) {
     SetFullScreen(true);
   }
@@ -241,6 +242,9 @@ void SdlWindow::Handle(const SDL_Event& event) {
         link_.asks.fetch_or(WindowLink::kClose, std::memory_order_release);
       }
       break;
+    case SDL_DISPLAYEVENT:
+      FollowMonitors();
+      break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         link_.asks.fetch_or(WindowLink::kClose, std::memory_order_release);
@@ -268,6 +272,9 @@ void SdlWindow::HandleAsScreensaver(const SDL_Event& event) {
   }
   if (event.type == SDL_WINDOWEVENT) {
     needsDrawing_ = true;
+  }
+  if (event.type == SDL_DISPLAYEVENT) {
+    FollowMonitors();
   }
   if (wakes) {
     link_.asks.fetch_or(WindowLink::kClose, std::memory_order_release);
@@ -303,7 +310,12 @@ void SdlWindow::SetFullScreen(bool full) {
   int pointerX = 0;
   int pointerY = 0;
   SDL_GetGlobalMouseState(&pointerX, &pointerY);
-  if (system_->FullScreenGiven(window_)) {
+  // A screensaver covers every monitor: one window over the whole screen,
+  // which a window manager's full screen (one monitor) does not give.
+  spanning_ = full && settings_.screensaver && monitors_.Count() > 1;
+  if (spanning_) {
+    Cover(true, monitors_.Screen());
+  } else if (system_->FullScreenGiven(window_)) {
     if (full) {
       maximizedBefore_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
     }
@@ -313,7 +325,7 @@ void SdlWindow::SetFullScreen(bool full) {
     }
     SDL_WarpMouseGlobal(pointerX, pointerY);
   } else {
-    CoverScreen(full);
+    Cover(full, monitors_.Holding(window_));
   }
   fullScreen_ = full;
   SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
@@ -322,19 +334,21 @@ void SdlWindow::SetFullScreen(bool full) {
 
 // Full screen is a window manager's to give. On an X server with none (a
 // kiosk, a bare X session) nothing would answer the request, so the
-// window itself covers the screen, without a border, and goes back to
-// where it was.
-void SdlWindow::CoverScreen(bool cover) {
+// window itself covers its monitor (or, as a screensaver, the whole
+// screen), without a border, and goes back to where it was.
+void SdlWindow::Cover(bool cover, const PictureRect& screen) {
   if (cover) {
-    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
-    SDL_Rect screen{0, 0, windowed_.w, windowed_.h};
-    SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen);
+    if (!covering_) {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    }
+    covering_ = true;
     SDL_SetWindowBordered(window_, SDL_FALSE);
     SDL_SetWindowPosition(window_, screen.x, screen.y);
-    SDL_SetWindowSize(window_, screen.w, screen.h);
+    SDL_SetWindowSize(window_, screen.width, screen.height);
     SDL_RaiseWindow(window_);
   } else {
+    covering_ = false;
     SDL_SetWindowBordered(window_, SDL_TRUE);
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
@@ -363,20 +377,47 @@ void SdlWindow::Refresh() {
   }
 }
 
+// The window's monitors, in its own coordinates: every monitor of the
+// screen for a screensaver that spans them, else the whole window as one.
+MonitorAreas SdlWindow::WindowMonitors() const {
+  if (!spanning_) {
+    return {};
+  }
+  PictureRect area{0, 0, 0, 0};
+  SDL_GetWindowPosition(window_, &area.x, &area.y);
+  SDL_GetWindowSize(window_, &area.width, &area.height);
+  return monitors_.Within(area);
+}
+
 void SdlWindow::Draw() {
+  MonitorAreas monitors = WindowMonitors();
   if (surface_ != nullptr) {
-    surface_->Draw(window_, needsDrawing_);
+    surface_->Draw(window_, needsDrawing_, monitors);
     needsDrawing_ = false;
     return;
   }
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  PictureRect place = PlacePicture(width, height, settings_.scale);
-  SDL_Rect target{place.x, place.y, place.width, place.height};
+  if (monitors.empty()) {
+    monitors.push_back({0, 0, width, height});
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  for (const PictureRect& place : PlaceOnMonitors(monitors, settings_.scale)) {
+    SDL_Rect target{place.x, place.y, place.width, place.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  }
   SDL_RenderPresent(renderer_);
   needsDrawing_ = false;
+}
+
+// A monitor added, removed or resized: a screensaver covers the screen as
+// it is now.
+void SdlWindow::FollowMonitors() {
+  monitors_.Find(window_);
+  if (fullScreen_ && settings_.screensaver) {
+    SetFullScreen(true);
+  }
+  needsDrawing_ = true;
 }

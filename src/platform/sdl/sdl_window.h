@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/sdl/sdl_monitors.h"
 #include "platform/sdl/sdl_window_surface.h"
 #include "platform/sdl/sdl_window_system.h"
 #include "platform/window_host/window_backend.h"
@@ -54,7 +55,9 @@ class SdlWindow final : public RefreshedWindowBackend {
   void HandleKeyPress(const SDL_KeyboardEvent& press);
   void HandleAsScreensaver(const SDL_Event& event);
   void SetFullScreen(bool full);
-  void CoverScreen(bool cover);
+  void Cover(bool cover, const PictureRect& screen);
+  MonitorAreas WindowMonitors() const;
+  void FollowMonitors();
   void Deliver(PcKey key);
   void ToggleFullScreen();
   void Draw();
@@ -62,6 +65,9 @@ class SdlWindow final : public RefreshedWindowBackend {
   WindowLink& link_;
   DisplaySettings settings_;
   std::unique_ptr<SdlWindowSystem> system_;
+  SdlMonitors monitors_{*system_};
+  bool spanning_ = false;  // a screensaver covering every monitor
+  bool covering_ = false;  // the window covers a monitor or the screen itself
   bool fullScreen_ = false;
   bool maximizedBefore_ = false;  // the window was maximised when it went full screen
   SDL_Rect windowed_{0, 0, 0, 0};  // where the window was before it covered the screen

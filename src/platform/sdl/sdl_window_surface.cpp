@@ -30,16 +30,25 @@ void WindowSurface::Take(const PictureIndices& picture) {
   changes_.Take(picture, changedFirst_, changedEnd_);
 }
 
-void WindowSurface::Draw(SDL_Window* window, bool whole) {
+void WindowSurface::Place(const MonitorAreas& monitors) {
+  placedFor_ = monitors;
+  MonitorAreas areas = monitors.empty() ? MonitorAreas{{0, 0, width_, height_}} : monitors;
+  scalers_.clear();
+  for (const PictureRect& place : PlaceOnMonitors(areas, scale_)) {
+    scalers_.emplace_back().Resize(place);
+  }
+}
+
+void WindowSurface::Draw(SDL_Window* window, bool whole, const MonitorAreas& monitors) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);  // made anew after a resize
   if (surface == nullptr || surface->format->BytesPerPixel != 4) {
     return;
   }
-  if (surface != surface_ || surface->w != width_ || surface->h != height_) {
+  if (surface != surface_ || surface->w != width_ || surface->h != height_ || monitors != placedFor_) {
     surface_ = surface;
     width_ = surface->w;
     height_ = surface->h;
-    scaler_.Resize(PlacePicture(width_, height_, scale_));
+    Place(monitors);
     whole = true;
   }
   whole = whole || lostChanges_;
@@ -49,34 +58,50 @@ void WindowSurface::Draw(SDL_Window* window, bool whole) {
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
     return;
   }
-  const PictureRect& place = scaler_.Place();
+  if (whole) {
+    DrawWhole(window, surface);
+  } else {
+    DrawChanges(window, surface);
+  }
+  changedFirst_ = changedEnd_ = 0;
+  lostChanges_ = false;
+}
+
+void WindowSurface::DrawWhole(SDL_Window* window, SDL_Surface* surface) {
+  SDL_FillRect(surface, nullptr, 0);
   int pitch = surface->pitch / 4;
   auto* pixels = static_cast<uint32_t*>(surface->pixels);
-  uint32_t* picture = pixels + static_cast<ptrdiff_t>(place.y) * pitch + place.x;
-  if (whole) {
-    SDL_FillRect(surface, nullptr, 0);
-    scaler_.DrawRows(changes_.Last(), picture, pitch, 0, place.height);
-  } else {
-    int first = 0;
-    int end = 0;
-    scaler_.DrawnRows(changedFirst_, changedEnd_, first, end);
-    scaler_.DrawChanged(changes_.Last(), picture + static_cast<ptrdiff_t>(first) * pitch, pitch, first,
-                        end, changes_.Changed());
+  for (const PictureScaler& scaler : scalers_) {
+    const PictureRect& place = scaler.Place();
+    uint32_t* picture = pixels + static_cast<ptrdiff_t>(place.y) * pitch + place.x;
+    scaler.DrawRows(changes_.Last(), picture, pitch, 0, place.height);
   }
   if (SDL_MUSTLOCK(surface)) {
     SDL_UnlockSurface(surface);
   }
-  if (whole) {
-    SDL_UpdateWindowSurface(window);
-  } else {
+  SDL_UpdateWindowSurface(window);
+}
+
+// Only the changed parts of rows are scaled; the rows they span on each
+// monitor are sent, in one request.
+void WindowSurface::DrawChanges(SDL_Window* window, SDL_Surface* surface) {
+  int pitch = surface->pitch / 4;
+  auto* pixels = static_cast<uint32_t*>(surface->pixels);
+  std::vector<SDL_Rect> rows;
+  rows.reserve(scalers_.size());
+  for (const PictureScaler& scaler : scalers_) {
+    const PictureRect& place = scaler.Place();
     int first = 0;
     int end = 0;
-    scaler_.DrawnRows(changedFirst_, changedEnd_, first, end);
-    SDL_Rect rows{place.x, place.y + first, place.width, end - first};
-    SDL_UpdateWindowSurfaceRects(window, &rows, 1);
+    scaler.DrawnRows(changedFirst_, changedEnd_, first, end);
+    uint32_t* picture = pixels + static_cast<ptrdiff_t>(place.y + first) * pitch + place.x;
+    scaler.DrawChanged(changes_.Last(), picture, pitch, first, end, changes_.Changed());
+    rows.push_back({place.x, place.y + first, place.width, end - first});
   }
-  changedFirst_ = changedEnd_ = 0;
-  lostChanges_ = false;
+  if (SDL_MUSTLOCK(surface)) {
+    SDL_UnlockSurface(surface);
+  }
+  SDL_UpdateWindowSurfaceRects(window, rows.data(), static_cast<int>(rows.size()));
 }
 
 bool RendersInSoftware(SDL_Renderer* renderer) {

@@ -1,7 +1,10 @@
 #pragma once
 #include <SDL.h>
 
+#include <vector>
+
 #include "platform/display.h"
+#include "platform/window_host/monitors.h"
 #include "platform/window_host/window_picture.h"
 #include "platform/window_host/window_picture_changes.h"
 
@@ -14,8 +17,10 @@ class SoftwareSurface {
   virtual bool Start(SDL_Window* window) = 0;
   // A new picture to show at the next Draw.
   virtual void Take(const PictureIndices& picture) = 0;
-  // Shows what changed since the last Draw, or all of it when `whole`.
-  virtual void Draw(SDL_Window* window, bool whole) = 0;
+  // Shows what changed since the last Draw, or all of it when `whole`:
+  // once on each of `monitors` (in the window's coordinates; none: the
+  // whole window is one).
+  virtual void Draw(SDL_Window* window, bool whole, const MonitorAreas& monitors) = 0;
 };
 
 // The window drawn without OpenGL on X: the program scales the picture itself
@@ -30,11 +35,16 @@ class WindowSurface final : public SoftwareSurface {
 
   bool Start(SDL_Window* window) override;
   void Take(const PictureIndices& picture) override;
-  void Draw(SDL_Window* window, bool whole) override;
+  void Draw(SDL_Window* window, bool whole, const MonitorAreas& monitors) override;
 
  private:
+  void Place(const MonitorAreas& monitors);
+  void DrawWhole(SDL_Window* window, SDL_Surface* surface);
+  void DrawChanges(SDL_Window* window, SDL_Surface* surface);
+
   WindowScale scale_;
-  PictureScaler scaler_;
+  std::vector<PictureScaler> scalers_;  // one a monitor
+  MonitorAreas placedFor_;  // the monitors the scalers are placed for
   PictureChanges changes_;
   SDL_Surface* surface_ = nullptr;  // the surface the scaler was last drawn into
   int width_ = -1;

@@ -6,6 +6,7 @@
 
 #include "platform/display.h"
 #include "platform/sdl/sdl_window_surface.h"
+#include "platform/window_host/monitors.h"
 
 // What an SDL window needs of the windowing system under SDL, beyond what
 // SDL itself does: on X (platform/x11/) catching the connection's loss,
@@ -30,6 +31,10 @@ class SdlWindowSystem {
   // Where SDL has no window surface without OpenGL (Wayland), one of the
   // system's own to draw on in software; null where SDL's serves.
   virtual std::unique_ptr<SoftwareSurface> OwnSurface(SDL_Window*, WindowScale) { return nullptr; }
+  // The screen the window is on (the area all monitors are in) and its
+  // monitors, in the screen's coordinates, as the windowing system tells
+  // them; false where SDL's displays are to be taken instead.
+  virtual bool Monitors(SDL_Window*, PictureRect&, MonitorAreas&) { return false; }
   // Sets the window's icon, on the window as it is now.
   virtual void SetIcon(SDL_Window*) {}
   // Something is there to make the window full screen when SDL asks.

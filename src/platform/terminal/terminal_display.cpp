@@ -29,6 +29,7 @@
 
 #include "platform/display.h"
 #include "platform/terminal/abilities.h"
+#include "platform/terminal/curses_start.h"
 #include "platform/terminal/terminal_facts.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_writer.h"
@@ -219,12 +220,13 @@ class TerminalDisplay final : public DisplayDevice {
 
   // A new size, or the terminal taken again: clear it and draw it all.
   // Nothing is written here: the clear goes out first with the next paint.
+  // Only once the writer is idle.
   void Relayout(int rows, int cols) {
     rows_ = rows;
     cols_ = cols;
     NoteCellSize(WindowSize(), TerminalAbilities{});
     TerminalSize size{rows, cols, cellWidth_, cellHeight_};
-    bool cut = out_.Busy();
+    bool cut = out_.CutShort();
     out_.Discard();
     leadIn_ = takeDue_ ? TakeBytes() : "";
     if (active_ != nullptr && active_ != cells_.get()) {
@@ -253,6 +255,13 @@ class TerminalDisplay final : public DisplayDevice {
     int rows = 0, cols = 0;
     CellsOf(WindowSize(), rows, cols);
     if (layoutDue_ || rows != rows_ || cols != cols_) {
+      if (out_.Busy()) {
+        // The old picture's rest is given up, not waited for: the new
+        // layout comes with a redraw once the writer has let go.
+        out_.Drop();
+        layoutDue_ = true;
+        return out_.Send();
+      }
       Relayout(rows, cols);
     } else if (out_.Busy()) {
       return out_.Send();  // the last redraw is still being written
@@ -337,7 +346,7 @@ std::unique_ptr<DisplayDevice> OpenTerminalDisplay(const DisplaySettings& settin
   int cursesDescriptor = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
   FILE* cursesOutput = cursesDescriptor >= 0 ? fdopen(cursesDescriptor, "w") : nullptr;
   // newterm, unlike initscr, returns on failure instead of exiting.
-  SCREEN* terminal = cursesOutput != nullptr ? newterm(nullptr, cursesOutput, stdin) : nullptr;
+  SCREEN* terminal = cursesOutput != nullptr ? StartCurses(cursesOutput) : nullptr;
   if (terminal == nullptr) {
     if (cursesOutput != nullptr) {
       std::fclose(cursesOutput);

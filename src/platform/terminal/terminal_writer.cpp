@@ -106,6 +106,14 @@ void TerminalWriter::Discard() {
   overflowed_ = false;
 }
 
+void TerminalWriter::Drop() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (sending_.load()) {
+    drop_ = true;
+    wake_.notify_all();
+  }
+}
+
 void TerminalWriter::Append(const char* bytes, size_t length) {
   if (length > Room()) {
     overflowed_ = true;
@@ -221,6 +229,10 @@ void TerminalWriter::Write() {
       }
     }
     lock.lock();
+    cutShort_.store(at < end, std::memory_order_release);
+    if (!quit_) {
+      drop_ = false;  // a Drop meant this redraw only
+    }
     sending_.store(false, std::memory_order_release);
     done_.notify_all();
   }

@@ -31,7 +31,15 @@ class TerminalWriter {
   bool Busy();
   // Drops what was gathered, and what the writer has not written yet (a
   // redraw that did not fit, or one the terminal should no longer get).
+  // Waits (at most one look of the writer's, 20 ms) while it writes: for
+  // the end, never the frame loop.
   void Discard();
+  // Asks the writer to give up what it has not written of the redraw
+  // under way, without waiting: Busy() says when it has.
+  void Drop();
+  // The last redraw was given up before all of it was written: a picture
+  // may have been cut in the middle.
+  bool CutShort() const { return cutShort_.load(std::memory_order_acquire); }
   // True when an append did not fit since the redraw began, or the
   // redraw was spoilt.
   bool Overflowed() const { return overflowed_; }
@@ -66,6 +74,7 @@ class TerminalWriter {
   std::atomic<bool> drop_{false};
   std::atomic<bool> quit_{false};
   std::atomic<bool> gone_{false};
+  std::atomic<bool> cutShort_{false};
 };
 
 // Writes all of `bytes` to standard output unless it takes longer than

@@ -4,42 +4,15 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <array>
 #include <cstring>
 
+#include "platform/web/web_display.h"
+
 #include "platform/display.h"
-#include "platform/palette.h"
 #include "platform/pc_keys.h"
+#include "platform/web/web_picture.h"
 
 namespace {
-
-// ImageData wants the bytes R, G, B, A; wasm is little-endian.
-constexpr uint32_t Rgba(uint32_t rgb) {
-  return 0xFF000000u | (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu);
-}
-
-constexpr std::array<uint32_t, 16> RgbaPalette() {
-  std::array<uint32_t, 16> rgba{};
-  for (size_t i = 0; i < rgba.size(); ++i) {
-    rgba[i] = Rgba(kPaletteRgb[i]);
-  }
-  return rgba;
-}
-constexpr std::array<uint32_t, 16> kRgba = RgbaPalette();
-
-// The canvas's pixels, at one place in wasm memory for the whole page.
-uint32_t picture[kScreenHeight * kScreenWidth];
-
-// One ImageData over the picture in wasm memory, made once: memory never
-// grows, so the view stays valid and no frame copies or allocates.
-EM_JS(void, JsShowPicture, (const uint32_t* pixels, int width, int height), {
-  if (!Module.picture) {
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-    Module.picture = new ImageData(bytes, width, height);
-    Module.pictureContext = Module['canvas'].getContext('2d');
-  }
-  Module.pictureContext.putImageData(Module.picture, 0, 0);
-});
 
 EM_JS(int, JsCanvasPresent, (), { return Module['canvas'] && Module['canvas'].getContext ? 1 : 0; });
 
@@ -85,14 +58,6 @@ bool KeyFromEvent(const EmscriptenKeyboardEvent& event, PcKey& key) {
   return false;
 }
 
-void ShowPicture(const Screen& screen) {
-  const uint8_t* indices = &screen.pixels[0][0];
-  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
-    picture[i] = kRgba[indices[i] & 0x0F];
-  }
-  JsShowPicture(picture, kScreenWidth, kScreenHeight);
-}
-
 class CanvasDisplay;
 CanvasDisplay* openCanvas = nullptr;
 uintptr_t canvasesOpened = 0;
@@ -112,12 +77,13 @@ class CanvasDisplay final : public DisplayDevice {
   // The canvas keeps the last screen, shown whole.
   ~CanvasDisplay() override {
     if (unshown_ != nullptr) {
-      ShowPicture(*unshown_);
+      ShowWebPicture(*unshown_);
     }
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, nullptr);
     openCanvas = nullptr;
   }
   const char* Name() const override { return "canvas"; }
+  bool KeysWaiting() const { return typedCount_ > 0; }
 
   // Keys typed since the last frame wait here, so that they enter the
   // buffer after the frame's scripted keys, as on the native displays.
@@ -129,7 +95,7 @@ class CanvasDisplay final : public DisplayDevice {
 
   void Update(const Screen& screen, KeyBuffer& keys, DeviceEvents&) override {
     if (pictureWanted_) {
-      ShowPicture(screen);
+      ShowWebPicture(screen);
       pictureWanted_ = false;
       unshown_ = nullptr;
     } else {
@@ -180,6 +146,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void particles_type_key(int code) {
     openCanvas->Type({static_cast<uint8_t>(code), false});
   }
 }
+
+bool WebKeysWaiting() { return openCanvas != nullptr && openCanvas->KeysWaiting(); }
 
 std::unique_ptr<DisplayDevice> OpenWebDisplay(std::string& why) {
   if (!JsCanvasPresent()) {

@@ -21,18 +21,26 @@ Win32Picture::Win32Picture() {
   shrunkInfo_.bmiHeader.biClrUsed = 0;
 }
 
-void Win32Picture::Draw(HDC dc, int areaWidth, int areaHeight, WindowScale scale,
+void Win32Picture::Draw(HDC dc, int areaWidth, int areaHeight, const std::vector<PictureRect>& places,
                         const uint8_t (&indices)[kScreenHeight][kScreenWidth]) {
   if (areaWidth <= 0 || areaHeight <= 0) {
     return;
   }
-  PictureRect place = PlacePicture(areaWidth, areaHeight, scale);
-  // The margins black, the picture's own area left to the copy below.
+  // The margins black, the pictures' own areas left to the copies below.
   int saved = SaveDC(dc);
-  ExcludeClipRect(dc, place.x, place.y, place.x + place.width, place.y + place.height);
+  for (const PictureRect& place : places) {
+    ExcludeClipRect(dc, place.x, place.y, place.x + place.width, place.y + place.height);
+  }
   RECT area{0, 0, areaWidth, areaHeight};
   FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   RestoreDC(dc, saved);
+  for (const PictureRect& place : places) {
+    DrawOne(dc, place, indices);
+  }
+}
+
+void Win32Picture::DrawOne(HDC dc, const PictureRect& place,
+                           const uint8_t (&indices)[kScreenHeight][kScreenWidth]) {
   if (place.width >= kScreenWidth && place.height >= kScreenHeight) {
     SetStretchBltMode(dc, COLORONCOLOR);
     StretchDIBits(dc, place.x, place.y, place.width, place.height, 0, 0, kScreenWidth,

@@ -32,6 +32,13 @@ bool RegisterClassOnce(HINSTANCE instance) {
   return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
+// Every monitor's area, in the coordinates of the primary one.
+RECT VirtualScreen() {
+  int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  return {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
 std::string LastError(const char* what) {
   return std::string("cannot open the window: ") + what + " (Windows error " +
          std::to_string(GetLastError()) + ")";
@@ -81,9 +88,7 @@ bool Win32Window::Open(std::string& why) {
     // Every monitor's area: the virtual screen.
     style = WS_POPUP | WS_VISIBLE;
     extended = WS_EX_TOPMOST;
-    int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
-    int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    place = {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    place = VirtualScreen();
   } else {
     RECT work{0, 0, kScreenWidth, kScreenHeight};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -113,6 +118,7 @@ bool Win32Window::Open(std::string& why) {
   if (settings_.fullscreen && parent_ == nullptr && !settings_.screensaver) {
     SetFullScreen(true);
   }
+  FindMonitors();
   SetTimer(window_, kRefreshTimer, kRefreshMilliseconds, nullptr);
   UpdateWindow(window_);
   return true;
@@ -158,6 +164,13 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;  // every pixel is painted, margins included
+    case WM_DISPLAYCHANGE:
+      // A monitor added, removed or resized: a screensaver covers them as
+      // they are now.
+      if (settings_.screensaver && parent_ == nullptr) {
+        CoverMonitors();
+      }
+      break;
     case WM_SETCURSOR:
       if ((fullScreen_ || settings_.screensaver) && LOWORD(lParam) == HTCLIENT) {
         SetCursor(nullptr);  // full screen, the pointer would be in the way
@@ -301,8 +314,41 @@ void Win32Window::Refresh() {
 void Win32Window::Paint(HDC dc) {
   RECT area;
   GetClientRect(window_, &area);
-  picture_.Draw(dc, area.right, area.bottom, settings_.scale,
+  MonitorAreas monitors = monitors_.empty() ? MonitorAreas{{0, 0, area.right, area.bottom}} : monitors_;
+  picture_.Draw(dc, area.right, area.bottom, PlaceOnMonitors(monitors, settings_.scale),
                 *reinterpret_cast<const uint8_t(*)[kScreenHeight][kScreenWidth]>(shown_.get()));
+}
+
+// A screensaver shows the picture once on each monitor of the virtual
+// screen it covers; any other window is one monitor.
+void Win32Window::FindMonitors() {
+  monitors_.clear();
+  if (!settings_.screensaver || parent_ != nullptr) {
+    return;
+  }
+  RECT window;
+  GetWindowRect(window_, &window);
+  MonitorAreas reported;
+  auto gather = [](HMONITOR, HDC, LPRECT area, LPARAM into) -> BOOL {
+    auto& list = *reinterpret_cast<MonitorAreas*>(into);
+    list.push_back({static_cast<int>(area->left), static_cast<int>(area->top),
+                    static_cast<int>(area->right - area->left), static_cast<int>(area->bottom - area->top)});
+    return list.size() <= kMostMonitors;  // one more than that is absurd enough
+  };
+  EnumDisplayMonitors(nullptr, nullptr, gather, reinterpret_cast<LPARAM>(&reported));
+  for (PictureRect& area : reported) {
+    area.x -= window.left;
+    area.y -= window.top;
+  }
+  monitors_ = SaneMonitors(std::move(reported), window.right - window.left, window.bottom - window.top);
+}
+
+void Win32Window::CoverMonitors() {
+  RECT screen = VirtualScreen();
+  SetWindowPos(window_, HWND_TOPMOST, screen.left, screen.top, screen.right - screen.left,
+               screen.bottom - screen.top, SWP_NOACTIVATE);
+  FindMonitors();
+  InvalidateRect(window_, nullptr, FALSE);
 }
 
 // Full screen covers the monitor the window is on, without a frame, and

@@ -63,6 +63,8 @@ class Win32Window final : public WindowBackend {
   void Paint(HDC dc);
   void SetFullScreen(bool full);
   void FollowParent();
+  void FindMonitors();
+  void CoverMonitors();
 
   WindowLink& link_;
   DisplaySettings settings_;
@@ -75,6 +77,7 @@ class Win32Window final : public WindowBackend {
   bool pointerKnown_ = false;
   bool closeAsked_ = false;
   Win32Picture picture_;
+  MonitorAreas monitors_;  // a screensaver's, in the window's coordinates; none: the whole window
   // The last picture, to draw again when the window needs it.
   std::unique_ptr<uint8_t[][kScreenWidth]> shown_ = std::make_unique<uint8_t[][kScreenWidth]>(kScreenHeight);
 };

@@ -19,4 +19,9 @@ void RefreshedWindowBackend::Run(WindowLink& link) {
     }
     WaitForEvents(static_cast<int>((due - now + 999999) / 1000000));
   }
+  // The run's last screen, handed over with the stop, is shown before the
+  // window closes.
+  if (!Lost() && link.pictureReady.load(std::memory_order_acquire)) {
+    Refresh();
+  }
 }

@@ -20,7 +20,12 @@ class WindowDisplay final : public DisplayDevice {
  public:
   explicit WindowDisplay(const DisplaySettings& settings)
       : thread_(link_, MakeWindowBackend(*link_, settings)) {}
-  ~WindowDisplay() override { windowOpen.store(false); }
+  ~WindowDisplay() override {
+    if (last_ != nullptr) {
+      thread_.HandOverLast(*last_);
+    }
+    windowOpen.store(false);
+  }
   const char* Name() const override { return "window"; }
   bool Open(std::string& why) { return thread_.Start(why); }
   void Update(const Screen& screen, KeyBuffer& keys, DeviceEvents& events) override;
@@ -29,9 +34,13 @@ class WindowDisplay final : public DisplayDevice {
   std::shared_ptr<WindowLink> link_ = std::make_shared<WindowLink>();
   WindowThread thread_;
   bool keysHeld_ = false;  // keys wait in the link for room in the buffer
+  // The run's screen, which outlives the display: at the close, as the
+  // run left it (a key's erase pass comes after the last Update).
+  const Screen* last_ = nullptr;
 };
 
 void WindowDisplay::Update(const Screen& screen, KeyBuffer& keys, DeviceEvents& events) {
+  last_ = &screen;
   uint32_t asks = link_->asks.load(std::memory_order_acquire);
   if (asks != 0 || keysHeld_) {
     AnswerWindowAsks(*link_, asks, screen, keys, events, keysHeld_);

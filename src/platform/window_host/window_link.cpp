@@ -20,6 +20,17 @@ bool MoveKeys(WindowLink& link, KeyBuffer& keys) {
 
 }  // namespace
 
+void GiveWindowPicture(WindowLink& link, const Screen& screen) {
+  std::memcpy(link.picture, screen.pixels, sizeof link.picture);
+  link.asks.fetch_and(~WindowLink::kWantPicture, std::memory_order_relaxed);
+  link.pictureReady.store(true, std::memory_order_release);
+}
+
+void TellWindowLost(WindowLink& link, const char* reason) {
+  link.lostReason = reason;
+  link.asks.fetch_or(WindowLink::kLost, std::memory_order_release);
+}
+
 void AnswerWindowAsks(WindowLink& link, uint32_t asks, const Screen& screen, KeyBuffer& keys,
                       DeviceEvents& events, bool& keysHeld) {
   if ((asks & WindowLink::kKeys) != 0) {
@@ -30,9 +41,7 @@ void AnswerWindowAsks(WindowLink& link, uint32_t asks, const Screen& screen, Key
     keysHeld = !MoveKeys(link, keys);
   }
   if ((asks & WindowLink::kWantPicture) != 0) {
-    std::memcpy(link.picture, screen.pixels, sizeof link.picture);
-    link.asks.fetch_and(~WindowLink::kWantPicture, std::memory_order_relaxed);
-    link.pictureReady.store(true, std::memory_order_release);
+    GiveWindowPicture(link, screen);
   }
   if ((asks & WindowLink::kClose) != 0) {
     events.closeRequested = true;

@@ -36,6 +36,14 @@ struct WindowLink {
   alignas(64) uint8_t picture[kScreenHeight][kScreenWidth] = {};
 };
 
+// Copies the screen into the link's picture for the window's thread; only
+// while the thread asks for one (kWantPicture), which this answers.
+void GiveWindowPicture(WindowLink& link, const Screen& screen);
+
+// The window is gone, and why: the frame loop ends the run on it. Any
+// thread.
+void TellWindowLost(WindowLink& link, const char* reason);
+
 // The frame loop's side of the link, in a frame whose load of `asks` found
 // something to do (or keys still held): keys into the buffer, the screen
 // into `picture`, a close or a loss into `events`. `keysHeld` says, from

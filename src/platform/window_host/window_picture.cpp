@@ -67,6 +67,8 @@ void ExpandPicture(const uint8_t (&indices)[kScreenHeight][kScreenWidth], void* 
   }
 }
 
+PictureScaler::PictureScaler() : pixels_(kArgb) {}
+
 void PictureScaler::Resize(const PictureRect& place) {
   place_ = place;
   columns_ = PixelSpans(kScreenWidth, place.width);
@@ -142,7 +144,7 @@ void PictureScaler::DrawChanged(const uint8_t (&indices)[kScreenHeight][kScreenW
         // Doubled both ways, the common case: four stores a pixel.
         const uint8_t* row = indices[spans.first];
         for (int x = x0 / 2; x < x1 / 2; ++x) {
-          uint32_t colour = kArgb[row[x] & 0x0F];
+          uint32_t colour = pixels_[row[x] & 0x0F];
           out[2 * x] = out[2 * x + 1] = colour;
           out[pitch + 2 * x] = out[pitch + 2 * x + 1] = colour;
         }
@@ -168,11 +170,11 @@ void PictureScaler::DrawRowPart(const uint8_t (&indices)[kScreenHeight][kScreenW
   if (factor > 0 && spans.end == spans.first + 1 && x0 % factor == 0 && x1 % factor == 0) {
     if (factor == 2) {
       for (int x = x0 / 2; x < x1 / 2; ++x) {
-        out[2 * x] = out[2 * x + 1] = kArgb[row[x] & 0x0F];
+        out[2 * x] = out[2 * x + 1] = pixels_[row[x] & 0x0F];
       }
     } else {
       for (int x = x0 / factor; x < x1 / factor; ++x) {
-        std::fill_n(out + x * factor, factor, kArgb[row[x] & 0x0F]);
+        std::fill_n(out + x * factor, factor, pixels_[row[x] & 0x0F]);
       }
     }
     return;
@@ -180,11 +182,11 @@ void PictureScaler::DrawRowPart(const uint8_t (&indices)[kScreenHeight][kScreenW
   if (place_.width >= kScreenWidth && spans.end == spans.first + 1) {
     // Grown both ways: each drawn pixel stands for one screen pixel.
     for (int x = x0; x < x1; ++x) {
-      out[x] = kArgb[row[columns_[x].first] & 0x0F];
+      out[x] = pixels_[row[columns_[x].first] & 0x0F];
     }
     return;
   }
   for (int x = x0; x < x1; ++x) {
-    out[x] = kArgb[HighestIndex(indices, spans, columns_[x])];
+    out[x] = pixels_[HighestIndex(indices, spans, columns_[x])];
   }
 }

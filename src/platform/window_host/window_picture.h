@@ -1,20 +1,18 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "platform/display.h"
 #include "platform/screen.h"
 #include "platform/shrunk_picture.h"
+#include "platform/window_host/picture_rect.h"
 #include "platform/window_host/window_picture_changes.h"
 
 // Where the 640 x 480 picture goes in a window's drawing area of the given
 // size: scaled by the largest whole factor that fits and centred, the rest
 // black. A window too small for even one whole copy gets the picture
 // shrunk to fit, the shape kept.
-struct PictureRect {
-  int x, y, width, height;
-  bool operator==(const PictureRect&) const = default;
-};
 PictureRect PlacePicture(int areaWidth, int areaHeight);
 
 // As the command line asks: `Integer` as above; `Fit` as large as the
@@ -28,14 +26,17 @@ int OpeningScale(int desktopWidth, int desktopHeight);
 // Expands colour indices into 0xAARRGGBB pixels, `pitch` bytes a row.
 void ExpandPicture(const uint8_t (&indices)[kScreenHeight][kScreenWidth], void* pixels, int pitch);
 
-// Draws the picture scaled into `place` of a 0xAARRGGBB buffer, `pitch`
-// pixels a row. Growing, each screen pixel becomes a solid block (sharp
+// Draws the picture scaled into `place` of a buffer of 32-bit pixels
+// (0xAARRGGBB unless told otherwise), `pitch` pixels a row. Growing, each screen pixel becomes a solid block (sharp
 // edges, exact colours); shrinking, each drawn pixel stands for a block of
 // screen pixels and shows the highest colour index in it, so a lit pixel
 // never vanishes because of where a sample fell. The spans are worked out
 // once a size (Resize), not once a picture.
 class PictureScaler {
  public:
+  PictureScaler();  // in 0xAARRGGBB pixels, opaque
+  // The 16 colours as the pixels to draw (a window's own visual).
+  void SetPixels(const std::array<uint32_t, 16>& pixels) { pixels_ = pixels; }
   void Resize(const PictureRect& place);
   const PictureRect& Place() const { return place_; }
   void Draw(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* pixels, int pitch) const;
@@ -65,6 +66,7 @@ class PictureScaler {
   void DrawRowPart(const uint8_t (&indices)[kScreenHeight][kScreenWidth], const Span& spans,
                    uint32_t* out, int x0, int x1) const;
 
+  std::array<uint32_t, 16> pixels_;
   PictureRect place_{0, 0, 0, 0};
   std::vector<Span> columns_;
   std::vector<Span> rows_;

@@ -29,8 +29,7 @@ void RunBackend(WindowLink& link, WindowBackend& backend) {
     if (opened || backend.ConnectionLost()) {
       why = std::string("cannot open the window: ") + backend.LostReason();
     }
-    link.lostReason = backend.LostReason();
-    link.asks.fetch_or(WindowLink::kLost, std::memory_order_release);
+    TellWindowLost(link, backend.LostReason());
   } else {
     backend.Close();
   }
@@ -74,6 +73,25 @@ bool WindowThread::Start(std::string& why) {
     return false;
   }
   return true;
+}
+
+void WindowThread::HandOverLast(const Screen& screen) {
+  if (!thread_.joinable()) {
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + kClosingLimit;
+  // The loop owns the picture once the thread asks for one.
+  while ((link_->asks.load(std::memory_order_acquire) & WindowLink::kWantPicture) == 0) {
+    bool gone = (link_->asks.load(std::memory_order_acquire) & WindowLink::kLost) != 0 ||
+                link_->status.load(std::memory_order_acquire) != Status::kOpen ||
+                backend_->ConnectionLost();
+    if (gone || Clock::now() >= deadline) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  GiveWindowPicture(*link_, screen);
 }
 
 WindowThread::~WindowThread() {

@@ -33,6 +33,13 @@ class WindowThread {
   // why it is not: at most kOpeningLimit, and not past a stop signal.
   bool Start(std::string& why);
 
+  // At the end of the run, before the window closes: gives the window's
+  // thread the screen the run ended on, which it shows before it stops, so
+  // that a window that stays (a given one, the root window) is left with
+  // the last frame and never an earlier one. Waits for the thread to take
+  // the picture before (a refresh or so), at most kClosingLimit.
+  void HandOverLast(const Screen& screen);
+
  private:
   std::shared_ptr<WindowLink> link_;  // the thread holds both too
   std::shared_ptr<WindowBackend> backend_;

@@ -4,6 +4,7 @@
 // its permissions; MoveFileExW, write-through, where there was none). A
 // crash leaves at most the beside file, never a part of the target, and the
 // next run that writes into that folder removes it.
+#include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -32,9 +33,46 @@ std::wstring InFolder(const std::wstring& folder, const std::wstring& name) {
 
 // Short, so that any target name the folder takes leaves room for it; the
 // process id tells one that a killed run left from one a live run uses.
+constexpr wchar_t kBesidePrefix[] = L".particles-";
+constexpr wchar_t kBesideEnd[] = L".tmp";
+constexpr unsigned kAttempts = 100;
+
 std::wstring BesideName(const std::wstring& folder, unsigned attempt) {
-  return InFolder(folder, L".particles-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(attempt) + L".tmp");
+  return InFolder(folder, kBesidePrefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(attempt) + kBesideEnd);
+}
+
+// A whole number as std::to_wstring writes it (digits, no leading zero),
+// at most `largest`; `text` is moved past it.
+bool TakeNumber(const wchar_t*& text, unsigned long largest, unsigned long& number) {
+  auto digit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+  if (!digit(text[0]) || (text[0] == L'0' && digit(text[1]))) {
+    return false;
+  }
+  for (number = 0; digit(*text); ++text) {
+    unsigned long value = static_cast<unsigned long>(*text - L'0');
+    if (number > (largest - value) / 10) {
+      return false;
+    }
+    number = number * 10 + value;
+  }
+  return true;
+}
+
+// The process id of a name exactly as BesideName makes it, or 0 for any
+// other name (a user's ".particles-9999-my-notes.tmp").
+DWORD BesideOwner(const wchar_t* name) {
+  size_t prefix = wcslen(kBesidePrefix);
+  if (wcsncmp(name, kBesidePrefix, prefix) != 0) {
+    return 0;
+  }
+  const wchar_t* text = name + prefix;
+  unsigned long process = 0, attempt = 0;
+  if (!TakeNumber(text, MAXDWORD, process) || *text++ != L'-' || !TakeNumber(text, kAttempts - 1, attempt) ||
+      wcscmp(text, kBesideEnd) != 0) {
+    return 0;
+  }
+  return static_cast<DWORD>(process);
 }
 
 bool ProcessGone(DWORD id) {
@@ -46,21 +84,56 @@ bool ProcessGone(DWORD id) {
   return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process (not: not allowed)
 }
 
+// Whether this process's token names `sid` as its user or as the owner its
+// new files get (Administrators, for an elevated run).
+bool TokenNames(PSID sid) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    return false;
+  }
+  alignas(TOKEN_USER) unsigned char buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  DWORD size = 0;
+  bool named = false;
+  if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size)) {
+    named = EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, sid) != FALSE;
+  }
+  if (!named && GetTokenInformation(token, TokenOwner, buffer, sizeof buffer, &size)) {
+    named = EqualSid(reinterpret_cast<TOKEN_OWNER*>(buffer)->Owner, sid) != FALSE;
+  }
+  CloseHandle(token);
+  return named;
+}
+
+bool OwnedByThisUser(const std::wstring& path) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                            nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  bool ours = owner != nullptr && TokenNames(owner);
+  LocalFree(descriptor);
+  return ours;
+}
+
 // Removes the beside files that runs killed before they could remove them
-// left in `folder`: those whose process is gone. (A live run keeps its
-// own, which it holds open without sharing in any case.)
+// left in `folder`: regular files of this user, named exactly as a run
+// names them, whose process is gone. (A live run keeps its own, which it
+// holds open without sharing in any case.)
 void RemoveLeftBesideFiles(const std::wstring& folder) {
+  constexpr DWORD kNotRegular =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(InFolder(folder, L".particles-*-*.tmp").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     return;
   }
   do {
-    wchar_t* end = nullptr;
-    unsigned long owner = std::wcstoul(found.cFileName + wcslen(L".particles-"), &end, 10);
-    if (owner != 0 && end != nullptr && *end == L'-' && owner != GetCurrentProcessId() &&
-        (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && ProcessGone(owner)) {
-      DeleteFileW(InFolder(folder, found.cFileName).c_str());
+    DWORD owner = BesideOwner(found.cFileName);
+    std::wstring path = InFolder(folder, found.cFileName);
+    if (owner != 0 && owner != GetCurrentProcessId() && (found.dwFileAttributes & kNotRegular) == 0 &&
+        ProcessGone(owner) && OwnedByThisUser(path)) {
+      DeleteFileW(path.c_str());
     }
   } while (FindNextFileW(search, &found));
   FindClose(search);
@@ -97,7 +170,7 @@ bool OutputFile::Begin(const std::string& path, std::string& error) {
   RemoveLeftBesideFiles(target.folder);
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::wstring beside;
-  for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+  for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < kAttempts; ++attempt) {
     beside = BesideName(target.folder, attempt);
     handle = CreateFileW(beside.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -168,3 +241,6 @@ bool CheckWritable(const std::string& path, std::string& error) {
   OutputFile probe;
   return probe.Begin(path, error);
 }
+
+// The Windows build draws on no terminal.
+bool WritesOntoTerminalOf(const std::string&, int) { return false; }

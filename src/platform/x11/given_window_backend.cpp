@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
+#include "platform/window_host/monitors.h"
 #include "platform/x11/x_connection.h"
 
 bool GivenWindowBackend::Open(std::string& why) {
@@ -28,78 +30,121 @@ void GivenWindowBackend::Refresh() {
   }
 }
 
+// Where the pictures go: once a monitor, each at the monitor's size; the
+// monitors with pictures of the same size share their columns of the band.
+void GivenWindowBackend::Place() {
+  places_ = PlaceOnMonitors(window_.Monitors(), settings_.scale);
+  sizes_.clear();
+  shown_.clear();
+  bandWidth_ = 0;
+  bandHeight_ = 0;
+  for (const PictureRect& place : places_) {
+    if (place.width <= 0 || place.height <= 0) {
+      continue;
+    }
+    auto same = std::find_if(sizes_.begin(), sizes_.end(), [&](const Size& size) {
+      return size.scaler.Place().width == place.width && size.scaler.Place().height == place.height;
+    });
+    if (same == sizes_.end()) {
+      Size size;
+      size.scaler.SetPixels(window_.Pixels());  // the window's own visual's
+      size.scaler.Resize({0, 0, place.width, place.height});
+      size.bandLeft = bandWidth_;
+      bandWidth_ += place.width;
+      bandHeight_ = std::max(bandHeight_, place.height);
+      same = sizes_.insert(sizes_.end(), std::move(size));
+    }
+    shown_.push_back({static_cast<int>(same - sizes_.begin()), place});
+  }
+  placedLayout_ = window_.Layout();
+}
+
 void GivenWindowBackend::Draw(Area area) {
   bool whole = area == Area::Whole;
-  int width = window_.Width();
-  int height = window_.Height();
-  if (width != placedWidth_ || height != placedHeight_) {
-    scaler_.Resize(PlacePicture(width, height, settings_.scale));
-    placedWidth_ = width;
-    placedHeight_ = height;
+  if (window_.Layout() != placedLayout_) {
+    Place();
   }
-  const PictureRect& place = scaler_.Place();
-  if (place.width > 0) {
-    uint32_t* band = window_.Band(place.width, place.height);
-    // A band that holds the whole picture keeps it from one picture to the
-    // next, and only what changed is drawn into it again.
-    bool kept = window_.BandRows() >= place.height && window_.BandsMade() == bandsDrawn_;
+  if (bandWidth_ > 0) {
+    uint32_t* band = window_.Band(bandWidth_, bandHeight_);
+    // A band that holds the whole pictures keeps them from one picture to
+    // the next, and only what changed is drawn into it again.
+    bool kept = window_.BandRows() >= bandHeight_ && window_.BandsMade() == bandsDrawn_;
     if (kept && !whole) {
-      int first = 0;
-      int end = 0;
-      scaler_.DrawnRows(screenFirst_, screenEnd_, first, end);
-      scaler_.DrawChanged(changes_.Last(), band + static_cast<size_t>(first) * place.width,
-                          place.width, first, end, changes_.Changed());
-      if (window_.SharedMemory()) {
-        window_.Put(first, end - first, place.x, place.y + first);  // one request, never torn
-      } else {
-        PutChanges();
-      }
+      DrawChanges(band);
     } else {
-      DrawRows(0, place.height);
+      DrawRows(bandHeight_);
       bandsDrawn_ = window_.BandsMade();
     }
   }
   if (whole) {
-    // The margins, around the picture.
-    window_.Clear(0, 0, width, place.y);
-    window_.Clear(0, place.y + place.height, width, height - place.y - place.height);
-    window_.Clear(0, place.y, place.x, place.height);
-    window_.Clear(place.x + place.width, place.y, width - place.x - place.width, place.height);
+    window_.ClearAround(places_);  // the margins, around the pictures
   }
   window_.Finish();
+}
+
+void GivenWindowBackend::DrawChanges(uint32_t* band) {
+  for (const Size& size : sizes_) {
+    int first = 0;
+    int end = 0;
+    size.scaler.DrawnRows(screenFirst_, screenEnd_, first, end);
+    size.scaler.DrawChanged(changes_.Last(), band + static_cast<size_t>(first) * bandWidth_ + size.bandLeft,
+                            bandWidth_, first, end, changes_.Changed());
+  }
+  for (const Shown& shown : shown_) {
+    const Size& size = sizes_[shown.size];
+    if (!window_.SharedMemory()) {
+      PutChanges(shown.place, size);
+      continue;
+    }
+    int first = 0;
+    int end = 0;
+    size.scaler.DrawnRows(screenFirst_, screenEnd_, first, end);
+    // One request a monitor, never torn.
+    window_.Put(size.bandLeft, first, shown.place.width, end - first, shown.place.x, shown.place.y + first);
+  }
 }
 
 // Through the connection (a remote server), only the changed pieces of
 // rows are sent, a request each: a few hundred kilobytes a picture rather
 // than the whole picture's rows.
-void GivenWindowBackend::PutChanges() {
+void GivenWindowBackend::PutChanges(const PictureRect& place, const Size& size) {
   constexpr int kPiece = PictureChanges::kPiece;
-  const PictureRect& place = scaler_.Place();
+  const PictureScaler& scaler = size.scaler;
   for (int row = screenFirst_; row < screenEnd_; ++row) {
     uint32_t mask = changes_.Changed()[row];
     int first = 0;
     int end = 0;
-    scaler_.DrawnRows(row, row + 1, first, end);
+    scaler.DrawnRows(row, row + 1, first, end);
     while (mask != 0) {
       int from = std::countr_zero(mask);
       int to = from + std::countr_one(mask >> from);
       mask = to >= 32 ? 0 : mask & ~((1u << to) - 1);
       int left = 0;
       int right = 0;
-      scaler_.DrawnColumns(from * kPiece, to * kPiece, left, right);
-      window_.Put(left, first, right - left, end - first, place.x + left, place.y + first);
+      scaler.DrawnColumns(from * kPiece, to * kPiece, left, right);
+      window_.Put(size.bandLeft + left, first, right - left, end - first, place.x + left, place.y + first);
     }
   }
 }
 
-// Band by band; a picture of up to XlibGivenWindow::kBandBytes is one band.
-void GivenWindowBackend::DrawRows(int first, int end) {
-  const PictureRect& place = scaler_.Place();
-  while (first < end) {
-    uint32_t* band = window_.Band(place.width, place.height);
+// Band by band; pictures of up to XlibGivenWindow::kBandBytes are one band.
+void GivenWindowBackend::DrawRows(int end) {
+  for (int first = 0; first < end;) {
+    uint32_t* band = window_.Band(bandWidth_, bandHeight_);
     int rows = std::min(end - first, window_.BandRows());
-    scaler_.DrawRows(changes_.Last(), band, place.width, first, first + rows);
-    window_.Put(0, rows, place.x, place.y + first);
+    for (const Size& size : sizes_) {
+      int last = std::min(first + rows, size.scaler.Place().height);
+      if (first < last) {
+        size.scaler.DrawRows(changes_.Last(), band + size.bandLeft, bandWidth_, first, last);
+      }
+    }
+    for (const Shown& shown : shown_) {
+      const Size& size = sizes_[shown.size];
+      int last = std::min(first + rows, shown.place.height);
+      if (first < last) {
+        window_.Put(size.bandLeft, 0, shown.place.width, last - first, shown.place.x, shown.place.y + first);
+      }
+    }
     first += rows;
   }
 }

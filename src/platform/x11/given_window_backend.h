@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/window_host/window_backend.h"
@@ -11,7 +12,8 @@
 #include "platform/x11/xlib_given_window.h"
 
 // The window's thread's side of a given window (see XlibGivenWindow): the
-// latest picture, scaled to the window's size as it changes; of a new
+// latest picture, scaled to the window's size as it changes, or on the
+// root window once on each monitor at the monitor's own size; of a new
 // picture only the rows that changed are scaled and sent. It takes no
 // keys; the window's owner ends the run with a signal.
 class GivenWindowBackend final : public RefreshedWindowBackend {
@@ -37,21 +39,38 @@ class GivenWindowBackend final : public RefreshedWindowBackend {
   std::string Peer() const override;
 
  private:
+  // One size of picture, scaled once into its columns of the band,
+  // whichever monitors show it.
+  struct Size {
+    PictureScaler scaler;
+    int bandLeft = 0;
+  };
+  // A monitor's picture: its size's columns of the band, and its place.
+  struct Shown {
+    int size;
+    PictureRect place;
+  };
+
   // Shows the whole window (margins too) or only what changed of the
-  // picture.
+  // pictures.
   enum class Area { Whole, Changes };
   void Draw(Area area);
-  void DrawRows(int first, int end);
-  void PutChanges();
+  void Place();
+  void DrawChanges(uint32_t* band);
+  void DrawRows(int end);
+  void PutChanges(const PictureRect& place, const Size& size);
 
   WindowLink& link_;
   DisplaySettings settings_;
   XlibGivenWindow window_;
-  PictureScaler scaler_;
   PictureChanges changes_;
-  int placedWidth_ = -1;  // the size the scaler was made for
-  int placedHeight_ = -1;
+  std::vector<Size> sizes_;
+  std::vector<Shown> shown_;
+  std::vector<PictureRect> places_;  // every monitor's picture
+  int bandWidth_ = 0;   // the sizes side by side
+  int bandHeight_ = 0;  // the tallest
+  int placedLayout_ = -1;  // the window's layout the pictures were placed for
   int screenFirst_ = 0;  // the screen rows that changed in the new picture
   int screenEnd_ = 0;
-  int bandsDrawn_ = -1;  // the band the scaler last drew whole
+  int bandsDrawn_ = -1;  // the band last drawn whole
 };

@@ -36,6 +36,10 @@ struct ConnectionWatch {
   std::atomic<bool> lost = false;
   // Each fatal error leaves Xlib's display lock taken once more.
   int lockedTimes = 0;
+  // How a loss is told once the window is open (to the frame loop), since
+  // the window's thread stays where the loss met it.
+  XConnectionLossNote tellLoss = nullptr;
+  void* lossContext = nullptr;
 };
 
 ConnectionWatch watch;
@@ -109,18 +113,22 @@ void WriteError(const char* text) {
 }
 
 // Xlib calls this on a fatal connection error, then its exit handler.
+// Once the window is open the thread never goes back into the Xlib call
+// that met the loss: some of them read the reply they did not get all the
+// same (XGetModifierMapping, which SDL calls as the window takes the
+// focus), and Xlib then aborts on its own assertion, its lines on standard
+// error. The thread stays here, and the loss goes to the frame loop,
+// which ends the run as a lost display does.
 int OnFatalError(Display*) {
   ++watch.lockedTimes;
   watch.lost.store(true, std::memory_order_release);
-  switch (watch.phase.load(std::memory_order_acquire)) {
-    case Phase::kOpening:
-      ExitNow();
-    case Phase::kClosing:
-      ParkForGood();
-    case Phase::kOpen:
-      break;
+  if (watch.phase.load(std::memory_order_acquire) == Phase::kOpening) {
+    ExitNow();
   }
-  return 0;
+  if (watch.tellLoss != nullptr) {
+    watch.tellLoss(watch.lossContext);
+  }
+  ParkForGood();
 }
 
 // A flood of keys (a stuck key, a program typing into the window) must not
@@ -212,8 +220,7 @@ void OnFault(int number) {
   sigaction(number, number == SIGBUS ? &guard.previousBus : &guard.previousSegv, nullptr);
 }
 
-// Instead of exit(): returning lets the SDL call that met the error
-// return too, and the window's thread then stops.
+// Instead of exit(), should the handler above ever return.
 void OnFatalErrorExit(Display*, void*) {}
 
 }  // namespace
@@ -230,7 +237,7 @@ void WatchXConnection() {
   }
 }
 
-void XConnectionOpened(SDL_Window* window) {
+void XConnectionOpened(SDL_Window* window, XConnectionLossNote tellLoss, void* context) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
@@ -254,6 +261,8 @@ void XConnectionOpened(SDL_Window* window) {
     requests.previous = requests.setHandler(OnRequestError);
   }
   setExitHandler(watch.display, OnFatalErrorExit, nullptr);
+  watch.tellLoss = tellLoss;
+  watch.lossContext = context;
   watch.phase.store(Phase::kOpen, std::memory_order_release);
 }
 

@@ -17,11 +17,14 @@
 // trusted to come back from a half-made context.
 void WatchXConnection();
 
-// The window is open: from now on a loss lets the SDL call that met it
-// return, and XConnectionLost() tells the window's thread to stop; and a
-// flood of keys is cut short as it arrives. Does nothing for a window on
-// another video driver.
-void XConnectionOpened(SDL_Window* window);
+// The window is open: from now on a loss is told through `tellLoss`
+// (called with `context`, on the window's thread), which the frame loop
+// then ends the run on, and the window's thread stays for good where the
+// loss met it, never going back into Xlib or SDL on the dead connection;
+// and a flood of keys is cut short as it arrives. Does nothing for a
+// window on another video driver.
+using XConnectionLossNote = void (*)(void* context);
+void XConnectionOpened(SDL_Window* window, XConnectionLossNote tellLoss, void* context);
 
 // Between the window's making and the end of its opening (the renderer,
 // where the GL driver starts): a crash with the server gone ends the

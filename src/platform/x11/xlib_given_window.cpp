@@ -8,11 +8,17 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "platform/palette.h"
+
 #include "platform/x11/x_connection.h"
+#include "platform/x11/x_monitors.h"
 
 namespace {
 
@@ -54,6 +60,38 @@ std::string NoWindow(unsigned long id) {
   return text;
 }
 
+// A colour channel of 8 bits as `mask` holds it: scaled to the mask's bits,
+// rounded (a 15- or 16-bit screen has 5 or 6, a 30-bit one 10).
+uint32_t InMask(uint32_t channel, unsigned long mask) {
+  int shift = std::countr_zero(mask);
+  auto largest = static_cast<uint32_t>(mask >> shift);
+  return static_cast<uint32_t>((channel * largest + 127) / 255) << shift;
+}
+
+// The 16 colours as the visual's pixel values. Bits of the depth beyond the
+// colours' are alpha (a 32-bit ARGB window): all set, so that nothing is
+// transparent under a compositor, the margins' black included.
+std::array<uint32_t, 16> PixelsOf(const Visual& visual, unsigned depth) {
+  uint64_t depthBits = depth >= 32 ? 0xFFFFFFFFu : (uint64_t{1} << depth) - 1;
+  auto alpha = static_cast<uint32_t>(depthBits & ~(visual.red_mask | visual.green_mask | visual.blue_mask));
+  std::array<uint32_t, 16> pixels{};
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    uint32_t rgb = kPaletteRgb[i];
+    pixels[i] = alpha | InMask(rgb >> 16, visual.red_mask) | InMask((rgb >> 8) & 0xFF, visual.green_mask) |
+                InMask(rgb & 0xFF, visual.blue_mask);
+  }
+  return pixels;
+}
+
+// True colour of 15 bits or more, each channel's bits together.
+bool DrawableVisual(const Visual& visual, int depth) {
+  auto together = [](unsigned long mask) {
+    return mask != 0 && std::has_single_bit((mask >> std::countr_zero(mask)) + 1);
+  };
+  return visual.c_class == TrueColor && depth >= 15 && together(visual.red_mask) &&
+         together(visual.green_mask) && together(visual.blue_mask);
+}
+
 }  // namespace
 
 struct XlibGivenWindow::Connection {
@@ -62,6 +100,11 @@ struct XlibGivenWindow::Connection {
   GC gc = nullptr;
   Visual* visual = nullptr;
   unsigned depth = 0;
+  int bitsPerPixel = 32;  // the server's pixels of that depth: 32, or 16 (15 and 16 bits)
+  std::array<uint32_t, 16> pixels{};
+  // With 16-bit pixels, the band as the picture is drawn into it; each
+  // put packs what it sends into the image.
+  std::vector<uint32_t> wide;
   bool shm = false;  // the server has MIT-SHM and takes our segments
   XImage* image = nullptr;  // over the band, which it does not own
   XShmSegmentInfo segment{};
@@ -131,32 +174,38 @@ bool XlibGivenWindow::Open(unsigned long id, bool root, std::string& why) {
     return false;
   }
   Visual* visual = attributes.visual;
-  if (visual->c_class != TrueColor || visual->red_mask != 0xFF0000 ||
-      visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF || attributes.depth < 24) {
-    why = "cannot open the window: its visual is not 24-bit true colour";
+  if (!DrawableVisual(*visual, attributes.depth)) {
+    why = "cannot open the window: its visual (depth " + std::to_string(attributes.depth) +
+          ") is not true colour of 15 bits or more";
     return false;
   }
   x_->visual = visual;
   x_->depth = static_cast<unsigned>(attributes.depth);
   XImage* probe = XCreateImage(x_->display, visual, x_->depth, ZPixmap, 0, nullptr, 1, 1, 32, 0);
-  bool fits = probe != nullptr && probe->bits_per_pixel == 32;
+  x_->bitsPerPixel = probe != nullptr ? probe->bits_per_pixel : 0;
   if (probe != nullptr) {
     XDestroyImage(probe);
   }
-  if (!fits) {
-    why = "cannot open the window: no 32-bit image format for its visual";
+  if (x_->bitsPerPixel != 32 && x_->bitsPerPixel != 16) {
+    why = "cannot open the window: no 16- or 32-bit image format for its visual";
     return false;
   }
+  x_->pixels = PixelsOf(*visual, x_->depth);
   // Told of size changes and of the window's end; input stays its owner's.
   XSelectInput(x_->display, x_->window, StructureNotifyMask | ExposureMask);
   x_->gc = XCreateGC(x_->display, x_->window, 0, nullptr);
-  XSetForeground(x_->display, x_->gc, 0);  // black, for the margins
+  XSetForeground(x_->display, x_->gc, x_->pixels[0]);  // black, for the margins
   int event = 0;
   int error = 0;
   x_->shm = XQueryExtension(x_->display, "MIT-SHM", &faults.shmOpcode, &event, &error) &&
             XShmQueryExtension(x_->display);
   width_ = attributes.width;
   height_ = attributes.height;
+  root_ = x_->window == DefaultRootWindow(x_->display);
+  if (root_) {
+    WatchXMonitors(x_->display, x_->window);
+  }
+  FindMonitors();
   XSync(x_->display, False);
   if (Gone()) {
     why = std::string("cannot open the window: ") + GoneReason();
@@ -181,6 +230,7 @@ void XlibGivenWindow::FreeBand() {
     x_->image = nullptr;
   }
   x_->plain.clear();
+  x_->wide.clear();
   x_->pending = false;
   bandWidth_ = 0;
   bandRows_ = 0;
@@ -216,12 +266,18 @@ bool XlibGivenWindow::MakeBand(int width, int rows) {
   return x_->attached;
 }
 
+uint32_t* XlibGivenWindow::BandPixels() {
+  return x_->bitsPerPixel == 32 ? reinterpret_cast<uint32_t*>(x_->image->data) : x_->wide.data();
+}
+
+const std::array<uint32_t, 16>& XlibGivenWindow::Pixels() const { return x_->pixels; }
+
 uint32_t* XlibGivenWindow::Band(int width, int rows) {
   if (x_->pending) {
     XSync(x_->display, False);  // the server is done reading it
     x_->pending = false;
   }
-  long rowBytes = 4L * std::max(width, 1);
+  long rowBytes = x_->bitsPerPixel / 8L * std::max(width, 1);
   // Without shared memory the band goes in one request, which the
   // server's request size bounds.
   long limit = x_->shm ? kBandBytes
@@ -230,7 +286,7 @@ uint32_t* XlibGivenWindow::Band(int width, int rows) {
                                                   : XMaxRequestSize(x_->display) * 4 - 64);
   int wanted = static_cast<int>(std::clamp<long>(limit / rowBytes, 1, std::max(rows, 1)));
   if (width == bandWidth_ && wanted == bandRows_) {
-    return reinterpret_cast<uint32_t*>(x_->image->data);
+    return BandPixels();
   }
   FreeBand();
   if (x_->shm && !MakeBand(width, wanted)) {
@@ -239,15 +295,33 @@ uint32_t* XlibGivenWindow::Band(int width, int rows) {
     return Band(width, rows);
   }
   if (!x_->shm) {
-    x_->plain.assign(static_cast<size_t>(std::max(width, 1)) * wanted, 0);
+    // Rows of whole 32-bit words, however wide a pixel.
+    long paddedBytes = (rowBytes + 3) / 4 * 4;
+    x_->plain.assign(static_cast<size_t>(paddedBytes / 4) * wanted, 0);
     x_->image = XCreateImage(x_->display, x_->visual, x_->depth, ZPixmap, 0,
                              reinterpret_cast<char*>(x_->plain.data()), static_cast<unsigned>(width),
-                             static_cast<unsigned>(wanted), 32, static_cast<int>(rowBytes));
+                             static_cast<unsigned>(wanted), 32, static_cast<int>(paddedBytes));
+  }
+  if (x_->bitsPerPixel == 16) {
+    x_->wide.assign(static_cast<size_t>(std::max(width, 1)) * wanted, 0);
   }
   bandWidth_ = width;
   bandRows_ = wanted;
   ++bandsMade_;
-  return reinterpret_cast<uint32_t*>(x_->image->data);
+  return BandPixels();
+}
+
+// With 16-bit pixels: the part of the band about to be sent, packed into
+// the image.
+void XlibGivenWindow::Pack(int left, int first, int width, int rows) {
+  for (int row = first; row < first + rows; ++row) {
+    const uint32_t* from = &x_->wide[static_cast<size_t>(row) * bandWidth_ + left];
+    char* line = x_->image->data + static_cast<long>(row) * x_->image->bytes_per_line;
+    auto* to = reinterpret_cast<uint16_t*>(line) + left;
+    for (int x = 0; x < width; ++x) {
+      to[x] = static_cast<uint16_t>(from[x]);
+    }
+  }
 }
 
 void XlibGivenWindow::Put(int left, int first, int width, int rows, int x, int y) {
@@ -258,6 +332,9 @@ void XlibGivenWindow::Put(int left, int first, int width, int rows, int x, int y
   }
   auto w = static_cast<unsigned>(width);
   auto h = static_cast<unsigned>(rows);
+  if (x_->bitsPerPixel == 16) {
+    Pack(left, first, width, rows);
+  }
   if (x_->shm) {
     XShmPutImage(x_->display, x_->window, x_->gc, x_->image, left, first, x, y, w, h, False);
     x_->pending = true;
@@ -266,11 +343,35 @@ void XlibGivenWindow::Put(int left, int first, int width, int rows, int x, int y
   }
 }
 
-void XlibGivenWindow::Clear(int x, int y, int width, int height) {
-  if (!Gone() && width > 0 && height > 0) {
-    XFillRectangle(x_->display, x_->window, x_->gc, x, y, static_cast<unsigned>(width),
-                   static_cast<unsigned>(height));
+void XlibGivenWindow::FindMonitors() {
+  monitors_ = SaneMonitors(root_ ? XMonitors(x_->display) : MonitorAreas{}, width_, height_);
+  ++layout_;
+}
+
+void XlibGivenWindow::ClearAround(const std::vector<PictureRect>& pictures) {
+  if (Gone() || width_ <= 0 || height_ <= 0) {
+    return;
   }
+  // X's rectangles are 16-bit, as a window's size is.
+  auto rectangle = [](int x, int y, int width, int height) {
+    return XRectangle{static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(width),
+                      static_cast<unsigned short>(height)};
+  };
+  Region around = XCreateRegion();
+  XRectangle whole = rectangle(0, 0, width_, height_);
+  XUnionRectWithRegion(&whole, around, around);
+  for (const PictureRect& picture : pictures) {
+    Region inside = XCreateRegion();
+    XRectangle drawn = rectangle(picture.x, picture.y, picture.width, picture.height);
+    XUnionRectWithRegion(&drawn, inside, inside);
+    XSubtractRegion(around, inside, around);
+    XDestroyRegion(inside);
+  }
+  XSetRegion(x_->display, x_->gc, around);
+  XFillRectangle(x_->display, x_->window, x_->gc, 0, 0, static_cast<unsigned>(width_),
+                 static_cast<unsigned>(height_));
+  XSetClipMask(x_->display, x_->gc, None);
+  XDestroyRegion(around);
 }
 
 void XlibGivenWindow::Finish() {
@@ -299,6 +400,10 @@ void XlibGivenWindow::Wait(int milliseconds) {
                (event.xconfigure.width != width_ || event.xconfigure.height != height_)) {
       width_ = event.xconfigure.width;
       height_ = event.xconfigure.height;
+      FindMonitors();
+      needsDrawing_ = true;
+    } else if (root_ && IsXMonitorChange(x_->display, event)) {
+      FindMonitors();
       needsDrawing_ = true;
     } else if (event.type == Expose) {
       needsDrawing_ = true;

@@ -1,6 +1,10 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/window_host/monitors.h"
 
 // A window the program was handed rather than made: xscreensaver's, one
 // named by --window-id, or the root window. It is drawn on through a
@@ -37,8 +41,18 @@ class XlibGivenWindow {
   int Height() const { return height_; }
   // The size changed or the window was uncovered since the last Finish.
   bool NeedsDrawing() const { return needsDrawing_; }
+  // The monitors the window covers, in its own coordinates: the root
+  // window's are the screen's (followed as they change), any other
+  // window is one monitor, its owner's business.
+  const MonitorAreas& Monitors() const { return monitors_; }
+  // Goes up each time the size or the monitors change.
+  int Layout() const { return layout_; }
 
-  // The band: room for BandRows() rows of `width` 0x00RRGGBB pixels, to be
+  // The 16 colours as the window's pixel values, which the band holds:
+  // true colour of 15, 16, 24, 30 or 32 bits (alpha opaque).
+  const std::array<uint32_t, 16>& Pixels() const;
+
+  // The band: room for BandRows() rows of `width` pixels of Pixels(), to be
   // put together in and then sent with Put. Made again when the width
   // changes; waits for the server to be done with what was sent from it.
   uint32_t* Band(int width, int rows);
@@ -50,8 +64,8 @@ class XlibGivenWindow {
   void Put(int first, int rows, int x, int y) { Put(0, first, bandWidth_, rows, x, y); }
   // Only columns [left, left + width) of them.
   void Put(int left, int first, int width, int rows, int x, int y);
-  // Paints a part of the window black.
-  void Clear(int x, int y, int width, int height);
+  // Paints the window black but for `pictures`.
+  void ClearAround(const std::vector<PictureRect>& pictures);
   // The frame's puts are all made: sends them.
   void Finish();
 
@@ -66,7 +80,10 @@ class XlibGivenWindow {
 
  private:
   bool MakeBand(int width, int rows);
+  void FindMonitors();
   void FreeBand();
+  uint32_t* BandPixels();
+  void Pack(int left, int first, int width, int rows);
   struct Connection;
   Connection* x_;
   int width_ = 0;
@@ -76,6 +93,9 @@ class XlibGivenWindow {
   int bandsMade_ = 0;
   bool needsDrawing_ = true;
   bool closed_ = false;
+  bool root_ = false;
+  MonitorAreas monitors_;
+  int layout_ = 0;
 };
 
 inline constexpr char kGivenWindowDestroyedReason[] =

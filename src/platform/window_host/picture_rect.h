@@ -1,0 +1,8 @@
+#pragma once
+
+// A rectangle of a window's drawing area: where a picture goes, or a
+// monitor's part of the window.
+struct PictureRect {
+  int x, y, width, height;
+  bool operator==(const PictureRect&) const = default;
+};
