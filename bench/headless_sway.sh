@@ -9,10 +9,13 @@
 # a command in the session as its user.
 
 as_wayland_user() {
-  local run=()
+  local run=() session=()
   [ "$(id -u)" -eq 0 ] && run=(runuser -u "$wayland_user" --)
+  # Once sway is there (an empty SWAYSOCK would be sway's own to make).
+  [ -n "${socket:-}" ] && session+=(WAYLAND_DISPLAY="$socket")
+  [ -n "${ipc:-}" ] && session+=(SWAYSOCK="$ipc")
   "${run[@]}" env -i PATH="$PATH" XDG_RUNTIME_DIR="$sway_folder/runtime" HOME="$sway_folder" \
-    WAYLAND_DISPLAY="${socket:-}" SWAYSOCK="${ipc:-}" "$@"
+    "${session[@]}" "$@"
 }
 
 start_sway() {

@@ -45,7 +45,8 @@ one_run() {
   for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.05; done
   local status=0
   if kill -0 "$program" 2>/dev/null; then
-    kill "$program"
+    # The program itself (under runuser, when run as root), then runuser.
+    kill "$(pgrep -P "$program" || echo "$program")" "$program" 2>/dev/null || true
     wait "$program" || true
     echo "kept running (a key lost)"
     return
