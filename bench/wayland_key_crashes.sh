@@ -39,7 +39,11 @@ window_shown() { as_wayland_user swaymsg -t get_tree | grep -q '"app_id": "parti
 one_run() {
   as_wayland_user "$wayland_program" --fps 60 "${program_args[@]}" >/dev/null 2>&1 &
   local program=$!
-  for _ in $(seq 200); do window_shown && break; sleep 0.05; done
+  for _ in $(seq 200); do
+    window_shown && break
+    kill -0 "$program" 2>/dev/null || break  # ended (crashed) before its window showed
+    sleep 0.05
+  done
   as_wayland_user wtype a
   as_wayland_user wtype -k Escape
   for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.05; done
@@ -62,11 +66,13 @@ count() {
       as_wayland_user wtype -s 600000 &
       keyboard=$!
       sleep 0.2
-      as_wayland_user wtype -k Shift_L
+      as_wayland_user wtype -k Shift_L || true
     fi
     result=$(one_run)
-    [ "$result" = crashed ] && crashed=$((crashed + 1))
-    [ "$result" = "kept running (a key lost)" ] && lost=$((lost + 1))
+    case "$result" in
+      crashed) crashed=$((crashed + 1)) ;;
+      kept*) lost=$((lost + 1)) ;;
+    esac
     if [ -n "$keyboard" ]; then
       kill "$(pgrep -P "$keyboard" || echo "$keyboard")" "$keyboard" 2>/dev/null || true
       wait "$keyboard" 2>/dev/null || true

@@ -2,9 +2,11 @@
 # CPU of the Windows screensaver under Wine against the Linux build's given
 # window, each at 60 frames a second on its own 1280 x 1024 Xvfb screen:
 # particles.scr /s (full screen over the whole screen) and
-# `particles --root --fps 60`. For each, the program's CPU time (every
-# thread, user and system, from /proc) over SECONDS after WARMUP seconds,
-# and the X server's; for Wine also its wineserver's.
+# `particles --root --fps 60`, each animating (every effect on) and idle
+# (every effect off: nothing changes on the screen). For each, the
+# program's CPU time (every thread, user and system, from /proc) over
+# SECONDS after WARMUP seconds, and the X server's; for Wine also its
+# wineserver's.
 #
 # Usage: bench/windows_screensaver_cpu.sh [LINUX_BINARY] [WINDOWS_BUILD] [SECONDS] [WARMUP]
 set -euo pipefail
@@ -70,12 +72,23 @@ measure() {
 
 env -u DISPLAY "$wine" wineboot -i >/dev/null 2>&1
 WINEPREFIX=$WINEPREFIX "$(dirname "$wine")/wineserver" -w
-env -u DISPLAY "$wine" reg add 'HKCU\Software\Particles' /v Fps /t REG_DWORD /d 60 /f >/dev/null 2>&1
+
+# The screensaver's settings: 60 frames a second, seed 1 as the Linux
+# runs, the effects named.
 # Wine's desktop process keeps the display its server started with: the
 # screensaver's must start afresh on its own X server.
-WINEPREFIX=$WINEPREFIX "$(dirname "$wine")/wineserver" -k || true
-WINEPREFIX=$WINEPREFIX "$(dirname "$wine")/wineserver" -w
+screensaver_effects() {
+  env -u DISPLAY "$wine" reg add 'HKCU\Software\Particles' /v Fps /t REG_DWORD /d 60 /f >/dev/null 2>&1
+  env -u DISPLAY "$wine" reg add 'HKCU\Software\Particles' /v Seed /t REG_DWORD /d 1 /f >/dev/null 2>&1
+  env -u DISPLAY "$wine" reg add 'HKCU\Software\Particles' /v Effects /t REG_SZ /d "$1" /f >/dev/null 2>&1
+  WINEPREFIX=$WINEPREFIX "$(dirname "$wine")/wineserver" -k || true
+  WINEPREFIX=$WINEPREFIX "$(dirname "$wine")/wineserver" -w
+}
 echo "CPU of one core over $seconds s, after $warmup s, 60 frames a second, 1280 x 1024:"
 measure "particles --root --fps 60 (Linux)" "$linux" --root --fps 60 --seed 1
+screensaver_effects sfua
 measure "particles.scr /s (Wine)" "$wine" "$windows/particles.scr" /s
+measure "particles --root, effects none (Linux)" "$linux" --root --fps 60 --seed 1 --effects none
+screensaver_effects ""
+measure "particles.scr /s, effects none (Wine)" "$wine" "$windows/particles.scr" /s
 rm -rf "$prefix"

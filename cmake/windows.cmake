@@ -38,15 +38,18 @@ set(DEVICE_SOURCES
 )
 # The window: the window host (src/platform/window_host/) with a native
 # Win32 window drawn with GDI as its backend (src/platform/win32/), the
-# same placing and shrinking as the X window's (window_picture.cpp).
+# same placing and shrinking as the X window's (window_picture.cpp), and
+# only the changed pieces drawn again (window_picture_changes.cpp).
 set(WINDOWS_WINDOW_SOURCES
   src/platform/window_host/monitors.cpp
   src/platform/window_host/window_display.cpp
   src/platform/window_host/window_link.cpp
   src/platform/window_host/window_picture.cpp
+  src/platform/window_host/window_picture_changes.cpp
   src/platform/window_host/window_thread.cpp
   ${WINDOWS_DIR}/win32_console_attach.cpp
   src/platform/win32/win32_keys.cpp
+  src/platform/win32/win32_monitors.cpp
   src/platform/win32/win32_picture.cpp
   src/platform/win32/win32_window.cpp
 )
@@ -70,8 +73,10 @@ target_link_libraries(particles_core PUBLIC ZLIB::ZLIB shell32 winmm gdi32 user3
 # A GUI program (WIN32), so that no console window flashes up when it is
 # started from Explorer; started from a console it writes there
 # (win32_console_attach.h).
+include(cmake/windows_resources.cmake)
 add_executable(particles WIN32 src/entry/native_main.cpp src/entry/windows_main.cpp)
 target_link_libraries(particles PRIVATE particles_core)
+particles_resources(particles)
 set_target_properties(particles PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The screensaver, particles.scr: the same engine and window, its own
@@ -84,6 +89,7 @@ add_executable(particles_scr WIN32
   ${WINDOWS_DIR}/win32_settings_dialog.cpp
 )
 target_link_libraries(particles_scr PRIVATE particles_core advapi32)
+particles_resources(particles_scr PARTICLES_SCREENSAVER)
 target_link_options(particles_scr PRIVATE -municode)
 set_target_properties(particles_scr PROPERTIES
   OUTPUT_NAME particles SUFFIX .scr RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -3,7 +3,9 @@
 # data/windows/particles.nsi.
 find_program(PARTICLES_MAKENSIS makensis)
 set(PARTICLES_INSTALLER ${CMAKE_BINARY_DIR}/particles-${PROJECT_VERSION}-win64.exe)
-set(installer_defines -DVERSION=${PROJECT_VERSION} -DEXE=$<TARGET_FILE:particles>
+set(installer_defines -DVERSION=${PROJECT_VERSION} "-DPUBLISHER=${PARTICLES_PUBLISHER}"
+                      "-DCOPYRIGHT=${PARTICLES_COPYRIGHT}" -DICON=${PARTICLES_ICON}
+                      -DEXE=$<TARGET_FILE:particles>
                       -DOUTFILE=${PARTICLES_INSTALLER})
 set(installer_programs particles)
 if(TARGET particles_scr)
@@ -14,7 +16,7 @@ if(PARTICLES_MAKENSIS)
   add_custom_command(OUTPUT ${PARTICLES_INSTALLER}
     COMMAND ${PARTICLES_MAKENSIS} -V2 -NOCD ${installer_defines}
             ${PROJECT_SOURCE_DIR}/data/windows/particles.nsi
-    DEPENDS ${installer_programs} ${PROJECT_SOURCE_DIR}/data/windows/particles.nsi
+    DEPENDS ${installer_programs} ${PROJECT_SOURCE_DIR}/data/windows/particles.nsi ${PARTICLES_ICON}
     COMMENT "Making the installer ${PARTICLES_INSTALLER}"
     VERBATIM)
   # Made by the plain build too, so that the tests find it.

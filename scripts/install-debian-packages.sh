@@ -3,8 +3,9 @@
 # --package those that `cpack -G DEB` needs, with --tests also those its
 # tests and the package's checks need, with --web those of the web page,
 # with --fuzz the compiler of the fuzz targets (clang, with libFuzzer),
-# with --windows the cross-compiler, zlib, NSIS and Wine of the Windows
-# build, its installer and its tests.
+# with --windows the cross-compiler, zlib, NSIS, the icon maker and Wine of
+# the Windows build, its installer and its tests (pefile reads the files'
+# resources back).
 #   scripts/install-debian-packages.sh [--package] [--tests] [--web] [--fuzz] [--windows]
 set -euo pipefail
 
@@ -22,7 +23,8 @@ for option in "$@"; do
     --web) packages+=(emscripten nodejs npm chromium) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --windows)
-      packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nsis wine wine64 python3 xvfb xauth)
+      packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev nsis icoutils wine wine64 python3
+        python3-pefile xvfb xauth)
       ;;
     *) echo "usage: $0 [--package] [--tests] [--web] [--fuzz] [--windows]" >&2; exit 2 ;;
   esac

@@ -260,6 +260,20 @@ TEST_F(WineTest, TheSettingsDialogSavesWhatIsTypedIntoIt) {
   EXPECT_EQ(query.out.find("Seed"), std::string::npos) << "an empty seed keeps no value: " << query.out;
 }
 
+// A handle that names no window (a stale one, a mistake) shows the
+// settings on their own, as /c with none does.
+TEST_F(WineTest, TheSettingsShowOnTheirOwnForAHandleThatIsNoWindow) {
+  for (std::vector<std::string> arguments : {std::vector<std::string>{"/c:5678"}, {"/c", "1"}}) {
+    arguments.insert(arguments.begin(), WindowsFile("particles.scr"));
+    ChildProcess& dialog = Start(arguments);
+    XWindow window = x_->FindWindow("Particles settings", kOpenLimit);
+    ASSERT_NE(window, 0u) << arguments[1] << ": no dialog; " << dialog.Err();
+    x_->Focus(window);
+    x_->Type(XK_Escape);
+    EXPECT_EQ(dialog.Wait(kEndLimit).status, 0) << arguments[1];
+  }
+}
+
 // Full screen from the start, the picture as large as the screen holds
 // (2.5 times on 1920 x 1200), each screen pixel a solid block; Alt+Enter
 // gives the window back at the size it opened at.

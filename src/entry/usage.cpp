@@ -14,12 +14,17 @@ const char kUsage[] =
     "about 2.48 s, counted as 2, and print FPS: 75.\n"
     "\n"
     "Options:\n"
+// The Windows build's help lists what it takes: no terminal, no X.
+#ifdef _WIN32
+    "  --display KIND   auto (default), window or headless\n"
+#else
     "  --display KIND   auto (default), window, terminal or headless\n"
     "  --terminal-mode MODE  how the terminal shows the screen: auto (default:\n"
     "                   pictures where the terminal shows them, else cells),\n"
     "                   sixel, kitty, braille or blocks; with --display\n"
     "                   terminal, which a graphical session needs (there auto\n"
     "                   opens a window)\n"
+#endif
     "  --fps N          at most N frames a second (default: as fast as it goes;\n"
     "                   60 with --screensaver or in a given window)\n"
     "  --seed N         seed the random numbers with N (0 to 4294967295)\n"
@@ -44,9 +49,15 @@ const char kUsage[] =
     "Window options:\n"
     "  --fullscreen     start full screen, the mouse pointer hidden\n"
     "  --screensaver    full screen; any key, click or pointer move ends the run\n"
+#ifndef _WIN32
     "                   (in a terminal: any key)\n"
+#endif
     "  --scale MODE     integer (default): whole factors, centred on black;\n"
     "                   fit: fill the window, keeping the 4:3 shape\n"
+#ifdef _WIN32
+    "  --window-id HWND draw into the window HWND (decimal or 0x hex) instead\n"
+    "                   of opening one, as the screensaver's preview does\n"
+#else
     "  --renderer KIND  auto (default): OpenGL where a GPU renders it, else the\n"
     "                   program draws through shared memory, as software\n"
     "                   OpenGL (llvmpipe) would take far more CPU; gpu or\n"
@@ -55,8 +66,15 @@ const char kUsage[] =
     "                   opening one, as xscreensaver asks through the\n"
     "                   environment variable XSCREENSAVER_WINDOW\n"
     "  --root           draw into the root window (the desktop's background)\n"
+#endif
     "\n"
     "Exit status: 0 after Esc or --frames, 1 when no display opens, 2 for bad\n"
     "arguments, 3 when an output file or standard output cannot be written,\n"
+#ifdef _WIN32
+    "203 when memory runs out; after a clean end on Ctrl+C, Ctrl+Break or the\n"
+    "console window's closing, 3221225786 (0xC000013A), the status Windows\n"
+    "gives a console program that Ctrl+C ends.\n";
+#else
     "203 when memory runs out; after a clean end on SIGINT (Ctrl-C), SIGQUIT,\n"
     "SIGTERM or SIGHUP the program dies by that signal (status 128+N).\n";
+#endif

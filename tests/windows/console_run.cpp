@@ -1,13 +1,17 @@
 // Runs a program on a console of its own, the way a user at a console
 // would, and reports its exit status and what the console then shows:
 //   console_run MODE PROGRAM ARGUMENTS...
-// MODE: --plain (no keys), --ctrl-c, --ctrl-break, or --ctrl-c-ignored
+// MODE: --plain (no keys), --ctrl-c, --ctrl-break, --ctrl-c-ignored
 // (Ctrl+C to a program started with Ctrl+C ignored, as
-// CREATE_NEW_PROCESS_GROUP starts it). The keys are pressed once the
+// CREATE_NEW_PROCESS_GROUP starts it), or --detached (no console at all and
+// no standard handles, as a program started from a service or a task may
+// be; nothing to show then). The keys are pressed once the
 // program is well into its run: a file .particles-*.tmp with data in it
 // has appeared in the current folder, the recording the program writes,
 // whose beside file is opened only after its handlers are in place.
-// Prints "status 0x........", then the console's lines, in UTF-8.
+// Prints "status 0x........", then the console's lines, in UTF-8. A
+// backslash, "u" and "D800" in the program's arguments stand for that lone
+// surrogate.
 #include <windows.h>
 
 #include <cstdio>
@@ -34,7 +38,7 @@ bool RecordingUnderWay() {
 }
 
 // The command line after the helper's own two words, as Windows gave it.
-std::wstring ProgramCommandLine() {
+std::wstring CommandLineAfterTwoWords() {
   const wchar_t* line = GetCommandLineW();
   for (int word = 0; word < 2; ++word) {
     bool quoted = false;
@@ -45,6 +49,17 @@ std::wstring ProgramCommandLine() {
     while (*line == L' ' || *line == L'\t') {
       ++line;
     }
+  }
+  return line;
+}
+
+// That command line, a backslash, "u" and "D800" in it standing for that
+// lone UTF-16 unit, which no command line from Linux can carry (a name
+// Windows may refuse).
+std::wstring ProgramCommandLine() {
+  std::wstring line = CommandLineAfterTwoWords();
+  for (size_t at; (at = line.find(L"\\uD800")) != std::wstring::npos;) {
+    line.replace(at, 6, 1, static_cast<wchar_t>(0xD800));
   }
   return line;
 }
@@ -81,16 +96,49 @@ void PrintConsole(HANDLE output) {
   }
 }
 
+// Waits for the program to end and prints its status; false (and the
+// program ended) when it does not end.
+bool PrintStatus(const PROCESS_INFORMATION& process) {
+  if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
+    std::fprintf(stderr, "the program did not end\n");
+    TerminateProcess(process.hProcess, 1);
+    return false;
+  }
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  std::printf("status 0x%08lX\n", status);
+  return true;
+}
+
+// The program with no console to attach to and no handles: its status.
+int RunDetached() {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;  // all three none
+  std::wstring command = ProgramCommandLine();
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                      nullptr, &startup, &process)) {
+    std::fprintf(stderr, "cannot start the program: error %lu\n", GetLastError());
+    return 2;
+  }
+  return PrintStatus(process) ? 0 : 2;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: console_run --plain|--ctrl-c|--ctrl-break|--ctrl-c-ignored PROGRAM ...\n");
+    std::fprintf(stderr,
+                 "usage: console_run --plain|--ctrl-c|--ctrl-break|--ctrl-c-ignored|--detached PROGRAM ...\n");
     return 2;
   }
   std::wstring mode = argv[1];
-  bool press = mode != L"--plain";
+  bool press = mode != L"--plain" && mode != L"--detached";
   FreeConsole();
+  if (mode == L"--detached") {
+    return RunDetached();
+  }
   if (!AllocConsole()) {
     std::fprintf(stderr, "no console: error %lu\n", GetLastError());
     return 2;
@@ -130,14 +178,9 @@ int wmain(int argc, wchar_t** argv) {
       return 2;
     }
   }
-  if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
-    std::fprintf(stderr, "the program did not end\n");
-    TerminateProcess(process.hProcess, 1);
+  if (!PrintStatus(process)) {
     return 2;
   }
-  DWORD status = 0;
-  GetExitCodeProcess(process.hProcess, &status);
-  std::printf("status 0x%08lX\n", status);
   PrintConsole(output);
   return 0;
 }

@@ -32,6 +32,7 @@ class Context:
         self.tables = arguments.tables and os.path.abspath(arguments.tables)
         self.console_run = arguments.console_run and os.path.abspath(arguments.console_run)
         self.text_check = arguments.text_check and os.path.abspath(arguments.text_check)
+        self.dialog_fit = arguments.dialog_fit and os.path.abspath(arguments.dialog_fit)
         self.window_host_check = (arguments.window_host_check and
                                   os.path.abspath(arguments.window_host_check))
         self.environment = dict(os.environ)

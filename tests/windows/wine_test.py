@@ -6,7 +6,7 @@
 
 CASE is one of: setup, cleanup (the Wine prefix shared by one test run),
 text, tables, screens, recording, saved-run, output-files, names, messages,
-console, window-host, installer.
+console, window-host, installer, resources, dialog.
 Every case prints what it compares and exits 1 on the first difference.
 The prefix is made once by `setup` (wineboot) and its server kept alive
 between the cases, since starting Wine afresh takes seconds.
@@ -22,6 +22,7 @@ import sys
 from wine_context import (STATUS_BAD_ARGUMENTS, STATUS_OUTPUT_FAILED, Context, Failure,
                           case_cleanup, case_setup, check, expect_status, first_difference,
                           read_bytes, run_options, screen_of, wait_for)
+from wine_resources import case_resources
 
 # Seeds, frames and keys: every effect alone and together, toggled off and
 # on, the whole seed range, a run ended by Esc, and a long run.
@@ -229,6 +230,14 @@ def case_messages(context):
     expect_status(result, STATUS_OUTPUT_FAILED, 'missing folder')
     check(('particles: cannot write ' + name + ': ').encode() in result.stderr,
           'the message: %r' % result.stderr)
+    # A name longer than the file system keeps is refused before the run,
+    # as on Linux: no report, since no frame ran.
+    long_name = 'a' * 300 + '.png'
+    result = context.windows(['--display', 'headless', '--frames', '3', '--dump', long_name], folder)
+    expect_status(result, STATUS_OUTPUT_FAILED, 'a 300-character name')
+    check(b'FPS' not in result.stdout and ('cannot write ' + long_name).encode() in result.stderr,
+          'a 300-character name: %r, %r' % (result.stdout, result.stderr[:80]))
+    check(leftovers(folder) == [] and os.listdir(folder) == [], 'files left: %s' % os.listdir(folder))
     result = context.windows(['--frames', 'many'], folder)
     expect_status(result, STATUS_BAD_ARGUMENTS, 'bad option')
     for device in ['NUL', '.']:
@@ -236,6 +245,14 @@ def case_messages(context):
         expect_status(result, STATUS_BAD_ARGUMENTS, '--replay ' + device)
         check(b'not a regular file, so not a saved run' in result.stderr,
               '--replay %s: %r' % (device, result.stderr))
+    # The help lists what this build takes and answers, nothing of X's or
+    # the terminal's.
+    result = context.windows(['--help'], folder)
+    expect_status(result, 0, '--help')
+    linux_only = [word for word in (b'--terminal-mode', b'--renderer', b'--root', b'terminal', b'SIGINT',
+                                    b'128+N', b'X window') if word in result.stdout]
+    check(linux_only == [] and b'0xC000013A' in result.stdout and b'--window-id HWND' in result.stdout,
+          '--help says %s: %r' % (linux_only, result.stdout))
     result = context.windows(['--version'], folder)
     expect_status(result, 0, '--version')
     check(result.stdout.split() == context.native(['--version']).stdout.split(),
@@ -244,13 +261,13 @@ def case_messages(context):
     expect_status(result, 0, 'report')
     check(result.stdout.startswith(b'FPS: ') and result.stdout.endswith(b'\r\n'),
           'the report: %r' % result.stdout)
-    print('messages name the files in UTF-8; a device or folder is no saved run; --version and the report as on Linux, CR LF')
+    print('messages name the files in UTF-8; a name too long refused before the run; a device or folder is no saved run; --help of this build; --version and the report as on Linux, CR LF')
 
 
-def console_run(context, mode, arguments, folder):
+def console_run(context, mode, arguments, folder, program=None):
     """The program on a console of its own (console_run.exe): its status and
     the console's lines."""
-    result = context.wine([context.console_run, mode, context.exe] + arguments, folder)
+    result = context.wine([context.console_run, mode] + (program or [context.exe]) + arguments, folder)
     expect_status(result, 0, 'console_run ' + mode)
     lines = result.stdout.decode('utf-8').replace('\r', '').split('\n')
     check(lines[0].startswith('status 0x'), 'console_run says %r' % lines[0])
@@ -296,6 +313,78 @@ def case_console(context):
     check(leftovers(folder) == [], 'files left behind: %s' % leftovers(folder))
     print('the console shows: %s' % lines[0])
 
+    # A name with a lone surrogate, which the file system here refuses, is
+    # refused before the run: no report, since no frame ran.
+    status, lines = console_run(context, '--plain', ['--display', 'headless', '--frames', '3', '--dump',
+                                                     'lone-\\uD800.png'], folder)
+    check(status == STATUS_OUTPUT_FAILED and len(lines) == 1 and
+          lines[0].startswith('particles: cannot write lone-\\xED\\xA0\\x80.png: '),
+          'a name with a lone surrogate: status %d, the console shows %r' % (status, lines))
+    print('a lone surrogate: %s' % lines[0])
+
+    # Started as `start /wait` (or Explorer) starts a GUI program: no
+    # handles, only the console of the program that started it.
+    start = ['C:\\windows\\system32\\cmd.exe', '/c', 'start', '/wait',
+             'Z:' + context.exe.replace('/', '\\')]
+    for arguments, status, shown in [
+            (['--display', 'headless', '--frames', '3', '--dump', 'started.png'], 0, 'FPS: 3'),
+            (['--display', 'headless', '--frames', '1', '--dump', name], STATUS_OUTPUT_FAILED,
+             'particles: cannot write ' + name + ': ')]:
+        got, lines = console_run(context, '--plain', arguments, folder, start)
+        check(got == status, 'start /wait %s: status %d' % (arguments, got))
+        check(len(lines) == 1 and lines[0].startswith(shown), 'start /wait: the console shows %r' % lines)
+    check(os.path.exists(os.path.join(folder, 'started.png')), 'start /wait wrote no picture')
+    print('start /wait: the FPS: line and the message on the console it was started from')
+
+    # With no console and no handles at all, nothing to write to: the run
+    # ends with its own status all the same.
+    for arguments, status in [(['--display', 'headless', '--frames', '3', '--dump', 'alone.png'], 0),
+                              (['--frames', 'many'], STATUS_BAD_ARGUMENTS),
+                              (['--display', 'headless', '--frames', '1', '--dump', name],
+                               STATUS_OUTPUT_FAILED)]:
+        got, lines = console_run(context, '--detached', arguments, folder)
+        check(got == status, 'no console, no handles, %s: status %d, not %d' % (arguments, got, status))
+    check(os.path.exists(os.path.join(folder, 'alone.png')), 'with no console the run wrote no picture')
+    print('no console and no handles: statuses 0, 2 and 3 as the runs ended')
+
+
+DESKTOP = 'HKCU\\Control Panel\\Desktop'
+
+
+def case_dialog(context):
+    """The settings dialog at 100, 150 and 200% (LogPixels, which Wine reads
+    as Windows' scaling): every text fits its control, and the dialog grows
+    with the scaling."""
+    check(context.dialog_fit is not None, 'no dialog_fit given')
+    widths = {}
+    try:
+        for dpi in (96, 144, 192):
+            expect_status(context.wine(['reg', 'add', DESKTOP, '/v', 'LogPixels', '/t', 'REG_DWORD',
+                                        '/d', str(dpi), '/f']), 0, 'LogPixels')
+            result = context.wine([context.dialog_fit])
+            lines = result.stdout.decode('utf-8', 'replace').replace('\r', '').strip().split('\n')
+            check(result.returncode == 0, 'at %d dpi the dialog cuts its text:\n%s' % (dpi, '\n'.join(lines)))
+            words = lines[0].split()
+            check(words[:2] == ['dpi', str(dpi)], 'the dialog ran at %s, not %d dpi' % (lines[0], dpi))
+            widths[dpi] = int(words[3])
+            print('%d dpi: %s, %d controls, every text fits' % (dpi, ' '.join(words[2:]), len(lines) - 1))
+    finally:
+        context.wine(['reg', 'delete', DESKTOP, '/v', 'LogPixels', '/f'])
+    for dpi in (144, 192):
+        grown = widths[dpi] / widths[96]
+        check(abs(grown - dpi / 96) < 0.25, 'at %d dpi the dialog is %.2f times as wide' % (dpi, grown))
+
+
+def reg_value(context, key, name):
+    """A registry value's data as `reg query` shows it (a number in hex),
+    or None."""
+    result = context.wine(['reg', 'query', key, '/v', name])
+    for line in result.stdout.decode('utf-8', 'replace').splitlines():
+        words = line.split(None, 2)
+        if result.returncode == 0 and len(words) == 3 and words[0] == name:
+            return words[2].strip()
+    return None
+
 
 def case_window_host(context):
     """The window's opening ends at a stop signal, by that signal, or at the
@@ -325,34 +414,55 @@ def case_window_host(context):
 def case_installer(context):
     check(context.installer is not None, 'no installer given')
     drive = os.path.join(context.prefix, 'drive_c')
-    program = os.path.join(drive, 'Program Files', 'Particles', 'particles.exe')
-    uninstaller = os.path.join(drive, 'Program Files', 'Particles', 'uninstall.exe')
+    folder = os.path.join(drive, 'Program Files', 'Particles')
+    program = os.path.join(folder, 'particles.exe')
+    uninstaller = os.path.join(folder, 'uninstall.exe')
     screensaver = os.path.join(drive, 'windows', 'system32', 'particles.scr')
     menu = os.path.join(drive, 'ProgramData', 'Microsoft', 'Windows', 'Start Menu', 'Programs',
                         'Particles')
     key = 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Particles'
-    installed = [program, uninstaller, os.path.join(menu, 'Particles.lnk')]
+    installed = [program, uninstaller, os.path.join(folder, 'help.txt'),
+                 os.path.join(menu, 'Particles.lnk'), os.path.join(menu, 'Particles help.lnk')]
     if context.screensaver:
         installed.append(screensaver)
 
-    expect_status(context.wine([context.installer, '/S']), 0, 'installer /S')
-    wait_for(lambda: all(os.path.exists(path) for path in installed), 'installed')
-    check(read_bytes(program) == read_bytes(context.exe), 'the installed particles.exe differs')
-    if context.screensaver:
-        check(read_bytes(screensaver) == read_bytes(context.screensaver), 'the installed .scr differs')
-    expect_status(context.wine(['reg', 'query', key, '/v', 'QuietUninstallString']), 0,
-                  'the uninstall entry')
-    result = context.wine([program, '--display', 'headless', '--frames', '3'])
-    expect_status(result, 0, 'the installed program')
+    # The user's screensaver: ours is set back to none by the uninstaller,
+    # another is left as it is.
+    ours = 'C:\\windows\\system32\\particles.scr'
+    for chosen, left in [(ours, None), ('C:\\windows\\system32\\other.scr', 'other.scr')]:
+        expect_status(context.wine([context.installer, '/S']), 0, 'installer /S')
+        wait_for(lambda: all(os.path.exists(path) for path in installed), 'installed')
+        check(read_bytes(program) == read_bytes(context.exe), 'the installed particles.exe differs')
+        if context.screensaver:
+            check(read_bytes(screensaver) == read_bytes(context.screensaver), 'the installed .scr differs')
+        check(reg_value(context, key, 'QuietUninstallString') is not None, 'no uninstall entry')
+        check(reg_value(context, key, 'Publisher') == 'The particles developers',
+              'the publisher: %r' % reg_value(context, key, 'Publisher'))
+        size = int(reg_value(context, key, 'EstimatedSize'), 16)
+        files = os.path.getsize(program) + os.path.getsize(uninstaller) + os.path.getsize(screensaver)
+        check(files // 1024 - 8 <= size <= files // 1024 + 16, 'EstimatedSize %d KB for %d bytes' % (size, files))
+        help_link = reg_value(context, key, 'HelpLink')
+        check(help_link.lower() == 'c:\\program files\\particles\\help.txt', 'the help link %r' % help_link)
+        help_text = read_bytes(os.path.join(folder, 'help.txt'))
+        check(help_text.startswith(b'Usage: particles'), 'the help file holds %r' % help_text[:60])
+        result = context.wine([program, '--display', 'headless', '--frames', '3'])
+        expect_status(result, 0, 'the installed program')
+        expect_status(context.wine(['reg', 'add', DESKTOP, '/v', 'SCRNSAVE.EXE', '/d', chosen, '/f']), 0,
+                      'choosing the screensaver')
+        # The uninstaller copies itself away and returns at once: its work
+        # is awaited by what it removes.
+        expect_status(context.wine([uninstaller, '/S']), 0, 'uninstaller /S')
+        wait_for(lambda: not any(os.path.exists(path) for path in installed + [menu]), 'uninstalled')
+        wait_for(lambda: not os.path.exists(folder), 'the folder removed')
+        check(context.wine(['reg', 'query', key]).returncode != 0, 'the uninstall entry is still there')
+        now = reg_value(context, DESKTOP, 'SCRNSAVE.EXE')
+        check((now is None) if left is None else (now is not None and now.endswith(left)),
+              'with %s chosen, the uninstaller left the screensaver as %r' % (chosen, now))
+    context.wine(['reg', 'delete', DESKTOP, '/v', 'SCRNSAVE.EXE', '/f'])
     print('installed:', ', '.join(os.path.relpath(path, drive) for path in installed))
-
-    # The uninstaller copies itself away and returns at once: its work is
-    # awaited by what it removes.
-    expect_status(context.wine([uninstaller, '/S']), 0, 'uninstaller /S')
-    wait_for(lambda: not any(os.path.exists(path) for path in installed + [menu]), 'uninstalled')
-    wait_for(lambda: not os.path.exists(os.path.dirname(program)), 'the folder removed')
-    check(context.wine(['reg', 'query', key]).returncode != 0, 'the uninstall entry is still there')
-    print('uninstalled: every file, the Start-menu folder, the folder and the entry are gone')
+    print('the entry: publisher, size %d KB, help link %s' % (size, help_link))
+    print('uninstalled: every file, the Start-menu folder, the folder and the entry are gone;'
+          ' the screensaver chosen back to none where it was ours, kept where it was another')
 
 
 CASES = {
@@ -369,6 +479,8 @@ CASES = {
     'console': case_console,
     'window-host': case_window_host,
     'installer': case_installer,
+    'resources': case_resources,
+    'dialog': case_dialog,
 }
 
 
@@ -383,6 +495,7 @@ def main():
     parser.add_argument('--tables')
     parser.add_argument('--console-run')
     parser.add_argument('--text-check')
+    parser.add_argument('--dialog-fit')
     parser.add_argument('--window-host-check')
     parser.add_argument('case', choices=sorted(CASES))
     arguments = parser.parse_args()

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/win32/win32_keys.h"
+#include "platform/win32/win32_monitors.h"
 
 namespace {
 
@@ -27,16 +28,14 @@ bool RegisterClassOnce(HINSTANCE instance) {
   windowClass.lpfnWndProc = DefWindowProcW;  // replaced per window, see Open
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  // The program's icon (its resources), at the sizes of this monitor's
+  // scaling, which the icon holds pixel for pixel.
   windowClass.hIcon = LoadIconW(instance, L"PARTICLES");
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, L"PARTICLES", IMAGE_ICON,
+                                                      GetSystemMetrics(SM_CXSMICON),
+                                                      GetSystemMetrics(SM_CYSMICON), 0));
   windowClass.lpszClassName = kClassName;
   return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
-// Every monitor's area, in the coordinates of the primary one.
-RECT VirtualScreen() {
-  int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  return {x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
 std::string LastError(const char* what) {
@@ -47,9 +46,7 @@ std::string LastError(const char* what) {
 }  // namespace
 
 Win32Window::Win32Window(WindowLink& link, const DisplaySettings& settings)
-    : link_(link), settings_(settings) {
-  std::memset(shown_.get(), 0, kScreenWidth * kScreenHeight);
-}
+    : link_(link), settings_(settings), picture_(settings.scale) {}
 
 void Win32Window::Close() {
   if (window_ != nullptr) {
@@ -72,6 +69,7 @@ bool Win32Window::Open(std::string& why) {
   DWORD style = WS_OVERLAPPEDWINDOW;
   DWORD extended = 0;
   RECT place{0, 0, kScreenWidth, kScreenHeight};
+  int opening = 0;  // the desktop window's whole scale
   if (settings_.rootWindow) {
     why = "cannot open the window: Windows has no root window to draw into (--root is X's)";
     return false;
@@ -85,15 +83,16 @@ bool Win32Window::Open(std::string& why) {
     style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     GetClientRect(parent_, &place);
   } else if (settings_.screensaver) {
-    // Every monitor's area: the virtual screen.
     style = WS_POPUP | WS_VISIBLE;
     extended = WS_EX_TOPMOST;
     place = VirtualScreen();
   } else {
     RECT work{0, 0, kScreenWidth, kScreenHeight};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    int scale = OpeningScale(work.right - work.left, work.bottom - work.top);
-    RECT frame{0, 0, kScreenWidth * scale, kScreenHeight * scale};
+    // In the monitor's own pixels: Windows stretches no window of a
+    // program that says it knows each monitor's scaling (its manifest).
+    opening = OpeningScale(work.right - work.left, work.bottom - work.top);
+    RECT frame{0, 0, kScreenWidth * opening, kScreenHeight * opening};
     AdjustWindowRectEx(&frame, style, FALSE, extended);
     int width = frame.right - frame.left;
     int height = frame.bottom - frame.top;
@@ -111,6 +110,9 @@ bool Win32Window::Open(std::string& why) {
   posted_.store(window_, std::memory_order_release);
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure));
+  if (opening > 0) {
+    SizeClientArea(window_, kScreenWidth * opening, kScreenHeight * opening);
+  }
   if (parent_ == nullptr) {
     ShowWindow(window_, SW_SHOW);
     SetForegroundWindow(window_);
@@ -164,13 +166,6 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       return 1;  // every pixel is painted, margins included
-    case WM_DISPLAYCHANGE:
-      // A monitor added, removed or resized: a screensaver covers them as
-      // they are now.
-      if (settings_.screensaver && parent_ == nullptr) {
-        CoverMonitors();
-      }
-      break;
     case WM_SETCURSOR:
       if ((fullScreen_ || settings_.screensaver) && LOWORD(lParam) == HTCLIENT) {
         SetCursor(nullptr);  // full screen, the pointer would be in the way
@@ -193,6 +188,14 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SYSCHAR:
       return 0;  // Alt+letter types nothing, and must not beep
+    case WM_DPICHANGED:
+      FollowScaling(reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    case WM_DISPLAYCHANGE:
+      // A monitor added, removed or resized: a screensaver covers them as
+      // they are now, full screen its monitor.
+      FollowScaling(nullptr);
+      break;
     case WM_CLOSE:
       AskToClose();  // the frame loop ends the run and then the window
       return 0;
@@ -302,21 +305,49 @@ void Win32Window::Refresh() {
   if (!link_.pictureReady.load(std::memory_order_acquire)) {
     return;
   }
-  std::memcpy(shown_.get(), link_.picture, sizeof link_.picture);
+  RECT area;
+  GetClientRect(window_, &area);
+  bool changed = picture_.Take(link_.picture, area.right, area.bottom, monitors_);
   link_.pictureReady.store(false, std::memory_order_relaxed);
   link_.asks.fetch_or(WindowLink::kWantPicture, std::memory_order_release);
-  if (HDC dc = GetDC(window_)) {
-    Paint(dc);
-    ReleaseDC(window_, dc);
+  // Nothing changed: nothing drawn, nothing asked of Windows.
+  if (changed) {
+    if (HDC dc = GetDC(window_)) {
+      picture_.Send(dc);
+      ReleaseDC(window_, dc);
+    }
   }
 }
 
 void Win32Window::Paint(HDC dc) {
   RECT area;
   GetClientRect(window_, &area);
-  MonitorAreas monitors = monitors_.empty() ? MonitorAreas{{0, 0, area.right, area.bottom}} : monitors_;
-  picture_.Draw(dc, area.right, area.bottom, PlaceOnMonitors(monitors, settings_.scale),
-                *reinterpret_cast<const uint8_t(*)[kScreenHeight][kScreenWidth]>(shown_.get()));
+  picture_.Repaint(dc, area.right, area.bottom, monitors_);
+}
+
+// The window moved to a monitor of another scaling (`suggested`: the
+// place Windows offers, the same size on that monitor), or the monitors
+// changed (null). Its pixels stay the monitor's: the picture is placed
+// again in the new area by the whole-scale and fit rules.
+void Win32Window::FollowScaling(const RECT* suggested) {
+  if (parent_ != nullptr) {
+    return;  // the preview follows its host's area
+  }
+  if (settings_.screensaver) {
+    CoverMonitors();
+    return;
+  }
+  RECT area;
+  if (fullScreen_) {
+    area = MonitorArea(window_);
+  } else if (suggested != nullptr) {
+    area = *suggested;
+  } else {
+    return;
+  }
+  SetWindowPos(window_, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(window_, nullptr, FALSE);
 }
 
 // A screensaver shows the picture once on each monitor of the virtual
@@ -360,10 +391,7 @@ void Win32Window::SetFullScreen(bool full) {
   if (full) {
     windowed_.length = sizeof windowed_;
     GetWindowPlacement(window_, &windowed_);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor);
-    const RECT& area = monitor.rcMonitor;
+    RECT area = MonitorArea(window_);
     SetWindowLongPtrW(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
     SetWindowPos(window_, HWND_TOP, area.left, area.top, area.right - area.left,
                  area.bottom - area.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
@@ -378,8 +406,7 @@ void Win32Window::SetFullScreen(bool full) {
 }
 
 std::unique_ptr<WindowBackend> MakeWindowBackend(WindowLink& link, const DisplaySettings& settings) {
-  // One screen pixel is a whole number of the monitor's pixels only when
-  // Windows does not stretch the window again for a large font setting.
-  SetProcessDPIAware();
+  // Windows stretches no window of ours at any scaling: the programs'
+  // manifest says they know each monitor's (data/windows/particles.manifest.in).
   return std::make_unique<Win32Window>(link, settings);
 }

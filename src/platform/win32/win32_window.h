@@ -62,6 +62,7 @@ class Win32Window final : public WindowBackend {
   void Refresh();
   void Paint(HDC dc);
   void SetFullScreen(bool full);
+  void FollowScaling(const RECT* suggested);
   void FollowParent();
   void FindMonitors();
   void CoverMonitors();
@@ -76,8 +77,6 @@ class Win32Window final : public WindowBackend {
   POINT pointerStart_{0, 0};  // where the pointer rested when the screensaver began
   bool pointerKnown_ = false;
   bool closeAsked_ = false;
-  Win32Picture picture_;
+  Win32Picture picture_;  // the last picture too, to draw again when the window needs it
   MonitorAreas monitors_;  // a screensaver's, in the window's coordinates; none: the whole window
-  // The last picture, to draw again when the window needs it.
-  std::unique_ptr<uint8_t[][kScreenWidth]> shown_ = std::make_unique<uint8_t[][kScreenWidth]>(kScreenHeight);
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -57,6 +58,22 @@ class PictureScaler {
   void DrawnRows(int screenFirst, int screenEnd, int& first, int& end) const;
   // The same for columns.
   void DrawnColumns(int screenFirst, int screenEnd, int& first, int& end) const;
+
+  // Calls `put(first, end)` with the drawn columns [first, end) of each
+  // run of changed pieces in a screen row's `mask` (PictureChanges).
+  template <typename Put>
+  void ForChangedRuns(uint32_t mask, Put put) const {
+    constexpr int kPiece = PictureChanges::kPiece;
+    while (mask != 0) {
+      int from = std::countr_zero(mask);
+      int to = from + std::countr_one(mask >> from);
+      mask = to >= 32 ? 0 : mask & ~((1u << to) - 1);
+      int first = 0;
+      int end = 0;
+      DrawnColumns(from * kPiece, to * kPiece, first, end);
+      put(first, end);
+    }
+  }
 
  private:
   using Span = PixelSpan;

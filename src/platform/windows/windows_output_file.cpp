@@ -237,9 +237,35 @@ void OutputFile::Abandon() {
   }
 }
 
+// Whether the folder takes a file of this very name: the beside file's
+// short name proves the folder, not the name, which may be longer than
+// the file system keeps or hold what it refuses. A file made and gone at
+// once: deleted when closed, by Windows even if the run is killed first.
+DWORD ProveNewName(const std::wstring& path) {
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return GetLastError();
+  }
+  CloseHandle(handle);
+  return 0;
+}
+
 bool CheckWritable(const std::string& path, std::string& error) {
   OutputFile probe;
-  return probe.Begin(path, error);
+  if (!probe.Begin(path, error)) {
+    return false;
+  }
+  OutputTarget target;
+  DWORD code = FindOutputTarget(Widen(path), target);
+  if (code == 0 && !target.exists) {
+    code = ProveNewName(target.path);
+  }
+  if (code != 0 && code != ERROR_FILE_EXISTS) {  // one made meanwhile is the user's
+    error = Reason(path, code);
+    return false;
+  }
+  return true;
 }
 
 // The Windows build draws on no terminal.

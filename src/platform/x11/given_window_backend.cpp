@@ -1,7 +1,6 @@
 #include "platform/x11/given_window_backend.h"
 
 #include <algorithm>
-#include <bit>
 #include <utility>
 
 #include "platform/window_host/monitors.h"
@@ -108,22 +107,14 @@ void GivenWindowBackend::DrawChanges(uint32_t* band) {
 // rows are sent, a request each: a few hundred kilobytes a picture rather
 // than the whole picture's rows.
 void GivenWindowBackend::PutChanges(const PictureRect& place, const Size& size) {
-  constexpr int kPiece = PictureChanges::kPiece;
   const PictureScaler& scaler = size.scaler;
   for (int row = screenFirst_; row < screenEnd_; ++row) {
-    uint32_t mask = changes_.Changed()[row];
     int first = 0;
     int end = 0;
     scaler.DrawnRows(row, row + 1, first, end);
-    while (mask != 0) {
-      int from = std::countr_zero(mask);
-      int to = from + std::countr_one(mask >> from);
-      mask = to >= 32 ? 0 : mask & ~((1u << to) - 1);
-      int left = 0;
-      int right = 0;
-      scaler.DrawnColumns(from * kPiece, to * kPiece, left, right);
+    scaler.ForChangedRuns(changes_.Changed()[row], [&](int left, int right) {
       window_.Put(size.bandLeft + left, first, right - left, end - first, place.x + left, place.y + first);
-    }
+    });
   }
 }
 
