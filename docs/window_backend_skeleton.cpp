@@ -85,6 +85,11 @@ class SkeletonWindow final : public WindowBackend {
   // Who did not answer within kOpeningLimit, for the message.
   std::string Peer() const override { return "the skeleton's windowing system"; }
 
+  // A window made by the backend goes with the close; one handed over
+  // that stays after the run says true here, and Run then shows the last
+  // screen (link.pictureReady after link.stop) before it returns.
+  bool WindowStays() const override { return false; }
+
  private:
   WindowLink& link_;
   DisplaySettings settings_;

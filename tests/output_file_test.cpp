@@ -301,10 +301,15 @@ TEST(OutputFile, TheNextRunRemovesStandInsOfKilledRuns) {
   }
   ChildProcess killed({.args = {"--display", "headless", "--fps", "200", "--record", folder + "/run.gif"},
                        .prepare = withoutProc});
+  // The recording's stand-in, once it holds a part of the GIF: before the
+  // run, the check that the target can be written makes a stand-in of its
+  // own and removes it at once, which a loaded machine may let us see.
   std::string standIn;
   for (int waited = 0; standIn.empty() && waited < 20000 && killed.Running(); waited += 10) {
     for (const std::string& name : FolderEntries(folder)) {
-      if (name.starts_with(".particles-" + std::to_string(killed.Pid()) + "-")) {
+      std::error_code unread;
+      if (name.starts_with(".particles-" + std::to_string(killed.Pid()) + "-") &&
+          std::filesystem::file_size(folder + "/" + name, unread) > 0 && !unread) {
         standIn = name;
       }
     }

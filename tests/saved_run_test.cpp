@@ -120,7 +120,7 @@ TEST(SavedRun, ReplaysToTheSameFinalScreen) {
     ASSERT_TRUE(ParseKeyList(c.keys, read, error));
     EXPECT_EQ(saved.keys, read);
 
-    // Both ways the README shows: the file's words, and --replay FILE.
+    // Both ways the manual page gives: the file's words, and --replay FILE.
     std::vector<std::string> words = Words(line);
     words.insert(words.end(), {"--display", "headless", "--dump", folder + "/words.png"});
     ASSERT_EQ(RunProgram(words).status, 0);

@@ -8,6 +8,7 @@
 #include "platform/terminal/abilities.h"
 #include "platform/terminal/picture_place.h"
 #include "platform/terminal/terminfo.h"
+#include "support/environment_variable.h"
 
 namespace {
 
@@ -234,3 +235,21 @@ TEST(Terminfo, PaddingIsLeftOut) {
 }
 
 }  // namespace
+
+// The wait for a terminal's answers is the compiled-in one unless the
+// environment gives whole milliseconds in range; anything else leaves it.
+TEST(TerminalAnswers, TheEnvironmentSetsTheirLimitInWholeMillisecondsElseTheDefault) {
+  struct Case {
+    const char* value;  // null: unset
+    int milliseconds;
+  };
+  const Case kCases[] = {
+      {nullptr, kQuestionMs}, {"1", 1},          {"60000", 60000},     {"0", kQuestionMs},
+      {"60001", kQuestionMs}, {"-5", kQuestionMs}, {"2.5", kQuestionMs}, {"", kQuestionMs},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.value != nullptr ? c.value : "unset");
+    EnvironmentVariable limit(kAnswerLimitVariable, c.value);
+    EXPECT_EQ(QuestionMs(), c.milliseconds);
+  }
+}

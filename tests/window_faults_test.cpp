@@ -66,9 +66,13 @@ TEST_F(WindowTest, AnXServerThatNeverAnswersLetsSignalsEndTheRunAndOpeningGiveUp
       {{"--display", "window"}, 0},       {{"--root"}, 0},
   };
   StoppedServer stopped(server_.Pid());
+  // The shortest limit the environment may set, so that the test waits a
+  // second rather than the compiled-in ten.
   std::vector<std::unique_ptr<ChildProcess>> programs;
   for (const Case& c : cases) {
-    programs.push_back(RunOnDisplay(server_.Name(), c.args));
+    programs.push_back(std::make_unique<ChildProcess>(ChildSetup{
+        .args = c.args,
+        .env = {"DISPLAY=" + server_.Name(), std::string(kOpeningLimitVariable) + "=1"}}));
   }
   for (size_t i = 0; i < std::size(cases); ++i) {
     if (cases[i].signal != 0) {
@@ -80,14 +84,14 @@ TEST_F(WindowTest, AnXServerThatNeverAnswersLetsSignalsEndTheRunAndOpeningGiveUp
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.args[0] + (c.signal != 0 ? " and a stop signal" : ""));
-    Outcome outcome = programs[i]->Wait(c.signal != 0 ? kEndLimit : kOpeningLimit + kOpenLimit);
+    Outcome outcome = programs[i]->Wait(c.signal != 0 ? kEndLimit : kOpenLimit);
     if (c.signal != 0) {
       EXPECT_EQ(outcome.status, 128 + c.signal);
       EXPECT_EQ(outcome.err, "");
     } else {
       EXPECT_EQ(outcome.status, 1);
       EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
-      EXPECT_NE(outcome.err.find("did not answer"), std::string::npos) << outcome.err;
+      EXPECT_NE(outcome.err.find("did not answer within 1 s"), std::string::npos) << outcome.err;
     }
   }
 }

@@ -75,7 +75,7 @@ TEST_F(WindowTest, DestroyedWindowEndsTheRunCleanly) {
       program_ = RunOnDisplay(server_.Name(), args);
     } else {
       args.insert(args.end(), {"--display", "window"});
-      Launch(args);
+      ASSERT_NO_FATAL_FAILURE(Launch(args));
       window = window_;
     }
     ASSERT_TRUE(WaitForPictures(*x_, window, 2)) << "the window shows no animation";
@@ -101,7 +101,7 @@ TEST_F(WindowTest, TheFrameRateLineIsLeftOutOnlyInXScreenSaversWindow) {
   XWindow given = x_->MakeWindow(320, 240);
   for (bool fromXScreenSaver : {true, false}) {
     SCOPED_TRACE(fromXScreenSaver ? "XSCREENSAVER_WINDOW" : "--window-id");
-    ChildSetup setup{.args = {"--fps", "30"}, .env = {"DISPLAY=" + server_.Name()}};
+    ChildSetup setup{.args = {"--fps", "30"}, .env = {"DISPLAY=" + server_.Name(), GenerousOpeningLimit()}};
     if (fromXScreenSaver) {
       setup.env.push_back("XSCREENSAVER_WINDOW=" + Hex(given));
     } else {

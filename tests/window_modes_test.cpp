@@ -35,7 +35,7 @@ TEST_F(WindowTest, FullScreenAndScreensaverFillTheScreenWithTheSameFrames) {
       SCOPED_TRACE(std::string(mode) + (manager ? ", window manager" : ", no window manager"));
       x_->MovePointer(960, 600);
       EXPECT_FALSE(x_->PointerInvisible()) << "the desktop's pointer cannot be seen";
-      Launch({"--display", "window", mode, "--seed", "9", "--fps", "20"});
+      ASSERT_NO_FATAL_FAILURE(Launch({"--display", "window", mode, "--seed", "9", "--fps", "20"}));
       EXPECT_TRUE(WaitForSize(*x_, window_, 1920, 1200)) << "the window does not fill the screen";
       EXPECT_TRUE(WaitUntil([&] { return x_->PointerInvisible(); }))
           << "the pointer is shown over the full screen";
@@ -60,7 +60,7 @@ TEST_F(WindowTest, LeavingFullScreenRestoresAMaximisedWindowAndLeavesThePointer)
   if (IsSkipped()) {
     return;
   }
-  Launch({"--display", "window", "--seed", "2", "--fps", "20"});
+  ASSERT_NO_FATAL_FAILURE(Launch({"--display", "window", "--seed", "2", "--fps", "20"}));
   auto maximized = [&] {
     return x_->HasState(window_, "_NET_WM_STATE_MAXIMIZED_VERT") &&
            x_->HasState(window_, "_NET_WM_STATE_MAXIMIZED_HORZ");
@@ -111,7 +111,7 @@ TEST_F(WindowTest, ScreensaverEndsAtOnceOnAnyInputAndReadsNoKey) {
   auto expectWake = [this](const Wake& wake) {
     std::string path = TemporaryFile("screensaver_run");
     x_->MovePointer(960, 600);
-    Launch({"--display", "window", "--screensaver", "--save-run", path});
+    ASSERT_NO_FATAL_FAILURE(Launch({"--display", "window", "--screensaver", "--save-run", path}));
     x_->MovePointer(963, 602);  // a trembling hand on the mouse is no user
     ASSERT_TRUE(WaitForPictures(*x_, window_, 5));
     ASSERT_TRUE(program_->Running()) << "a move of 3 pixels ended the run";
@@ -163,7 +163,8 @@ bool SharpAndExact(const XSession::Picture& picture, const PictureRect& place, c
 }
 
 TEST_F(WindowTest, FitFillsANonIntegerSizeKeepingFourToThreeAndExactColours) {
-  Launch({"--display", "window", "--scale", "fit", "--seed", "4", "--fps", "20"});
+  ASSERT_NO_FATAL_FAILURE(
+      Launch({"--display", "window", "--scale", "fit", "--seed", "4", "--fps", "20"}));
   x_->Resize(window_, 1000, 700);
   ASSERT_TRUE(WaitForSize(*x_, window_, 1000, 700));
   PictureRect place = PlacePicture(1000, 700, WindowScale::Fit);

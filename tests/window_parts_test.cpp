@@ -1,5 +1,6 @@
 // The window's parts that need no X server: the key mapping, where the
-// picture goes, and the key ring between the window's thread and the loop.
+// picture goes, the key ring between the window's thread and the loop,
+// and how long the window may take to open.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,8 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/window_host/window_picture.h"
 #include "platform/window_host/window_picture_changes.h"
+#include "platform/window_host/window_thread.h"
+#include "support/environment_variable.h"
 
 namespace {
 
@@ -305,3 +308,22 @@ TEST(WindowMonitors, EachMonitorPlacesThePictureAsAWindowOfItsSize) {
 }
 
 }  // namespace
+
+// The opening limit is the compiled-in one unless the environment gives
+// whole seconds in range; anything else leaves it.
+TEST(WindowOpeningLimit, TheEnvironmentSetsWholeSecondsInRangeElseTheDefault) {
+  struct Case {
+    const char* value;  // null: unset
+    int64_t seconds;
+  };
+  const Case kCases[] = {
+      {nullptr, kOpeningLimit.count()}, {"1", 1}, {"3600", 3600}, {"0", kOpeningLimit.count()},
+      {"3601", kOpeningLimit.count()}, {"-1", kOpeningLimit.count()}, {"+2", kOpeningLimit.count()},
+      {"1.5", kOpeningLimit.count()}, {"", kOpeningLimit.count()}, {"2s", kOpeningLimit.count()},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.value != nullptr ? c.value : "unset");
+    EnvironmentVariable limit(kOpeningLimitVariable, c.value);
+    EXPECT_EQ(OpeningLimit().count(), c.seconds);
+  }
+}

@@ -25,7 +25,7 @@
 namespace {
 
 TEST_F(WindowTest, ShowsTheHeadlessScreenOfTheSameSeed) {
-  Launch({"--display", "window", "--seed", "7", "--fps", "20"});
+  ASSERT_NO_FATAL_FAILURE(Launch({"--display", "window", "--seed", "7", "--fps", "20"}));
   XSession::Picture picture =
       CaptureWhen(*x_, window_, program_->Pid(), ShowsFrameOf(7, 1280, 960));
   // A 1920 x 1200 desktop has room for the picture at twice its size.
@@ -61,7 +61,8 @@ TEST_F(WindowTest, RendererChoiceShowsTheSameFrames) {
   };
   for (Case c : {Case{"auto", false}, Case{"software", false}, Case{"gpu", true}}) {
     SCOPED_TRACE(c.renderer);
-    Launch({"--display", "window", "--renderer", c.renderer, "--seed", "9", "--fps", "20"});
+    ASSERT_NO_FATAL_FAILURE(
+        Launch({"--display", "window", "--renderer", c.renderer, "--seed", "9", "--fps", "20"}));
     EXPECT_EQ(LoadsAGlDriver(program_->Pid()), c.opengl);
     XSession::Picture picture = CaptureStopped(*x_, window_, program_->Pid());
     ASSERT_EQ(picture.width, 1280);
@@ -76,7 +77,7 @@ TEST_F(WindowTest, RendererChoiceShowsTheSameFrames) {
 // window switcher use: the program's own picture, frame 77 of seed 1, the
 // 16 x 16 square at (344, 340), each pixel a solid block.
 TEST_F(WindowTest, CarriesTheProgramsIconAtEachSize) {
-  Launch({"--display", "window", "--fps", "20"});
+  ASSERT_NO_FATAL_FAILURE(Launch({"--display", "window", "--fps", "20"}));
   std::vector<unsigned long> icon = x_->Property(window_, "_NET_WM_ICON");
   Engine engine(1);
   engine.s.platform.screen.trace = nullptr;
@@ -107,7 +108,7 @@ TEST_F(WindowTest, CarriesTheProgramsIconAtEachSize) {
 // Resized, the picture grows by whole factors, centred on black, and is
 // still the same screen, each pixel a solid square.
 TEST_F(WindowTest, ResizedWindowScalesByWholeFactorsOnBlack) {
-  Launch({"--display", "window", "--seed", "3", "--fps", "20"});
+  ASSERT_NO_FATAL_FAILURE(Launch({"--display", "window", "--seed", "3", "--fps", "20"}));
   x_->Resize(window_, 1300, 1000);
   XSession::Picture picture =
       CaptureWhen(*x_, window_, program_->Pid(), ShowsFrameOf(3, 1300, 1000));
@@ -131,7 +132,8 @@ TEST_F(WindowTest, ResizedWindowScalesByWholeFactorsOnBlack) {
 // every key read, in order. Alt+Enter is the window's own.
 TEST_F(WindowTest, KeysArriveAsPcKeyCodes) {
   std::string path = TemporaryFile("window_keys");
-  Launch({"--display", "window", "--seed", "1", "--fps", "60", "--save-run", path});
+  ASSERT_NO_FATAL_FAILURE(
+      Launch({"--display", "window", "--seed", "1", "--fps", "60", "--save-run", path}));
   struct Typed {
     XKeySym key;
     XKeySym modifier;  // 0 for none
@@ -171,7 +173,7 @@ TEST_F(WindowTest, KeysArriveAsPcKeyCodes) {
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheRunAsEscDoes) {
-  Launch({"--display", "window", "--fps", "60"});
+  ASSERT_NO_FATAL_FAILURE(Launch({"--display", "window", "--fps", "60"}));
   x_->Close(window_);
   Outcome outcome = program_->Wait(kEndLimit);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -187,7 +189,7 @@ TEST_F(WindowTest, LostXServerEndsTheRun) {
     if (std::string(pace) != "0") {
       args.insert(args.end(), {"--fps", pace});
     }
-    Launch(args);
+    ASSERT_NO_FATAL_FAILURE(Launch(args));
     x_.reset();
     server_.Kill(SIGKILL);
     Outcome outcome = program_->Wait(kEndLimit);
@@ -256,7 +258,7 @@ TEST_F(WindowTest, KeyFloodKeepsMemoryBoundedAndEscStillEnds) {
   const char* options = std::getenv("ASAN_OPTIONS");
   std::string quarantine = std::string(options != nullptr ? options : "") + ":quarantine_size_mb=1";
   setenv("ASAN_OPTIONS", quarantine.c_str(), 1);
-  Launch({"--display", "window", "--fps", "240"});
+  ASSERT_NO_FATAL_FAILURE(Launch({"--display", "window", "--fps", "240"}));
   std::vector<long> resident{program_->ResidentKiB()};
   for (int flood = 0; flood < 5; ++flood) {
     x_->Flood(XK_x, 100000);

@@ -67,7 +67,7 @@ class XScreenSaverTest : public WindowTest {
         << "mode: one\nselected: 0\ntimeout: 1:00:00\nlock: False\nfade: False\n"
         << "unfade: False\nsplash: False\ndpmsEnabled: False\n"
         << "programs: " << hack_ << " --seed " << kSeed << " --fps 30 \\n\\\n";
-    setup_.env = {"DISPLAY=" + server_.Name(), "HOME=" + home};
+    setup_.env = {"DISPLAY=" + server_.Name(), "HOME=" + home, GenerousOpeningLimit()};
   }
 
   void TearDown() override {

@@ -72,7 +72,8 @@ class DesktopSdlWindowSystem final : public SdlWindowSystem {
   // window's thread, which stays there.
   void Opened(SDL_Window* window) override {
     XConnectionOpened(
-        window, [](void* link) { TellWindowLost(*static_cast<WindowLink*>(link), kXConnectionLostReason); },
+        window,
+        [](void* link) { TellWindowLostParked(*static_cast<WindowLink*>(link), kXConnectionLostReason); },
         &link_);
     wayland_ = WaylandDisplayOf(window);
   }

@@ -78,6 +78,15 @@ inline std::string OutputName(const std::string& option, std::string name) {
 
 inline bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// `text` as one word of a shell's command line.
+inline std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
 // Why a test that needs `program` skips without it.
 inline std::string Missing(const std::string& program, const std::string& package) {
   return program + " is not installed: Debian package " + package +

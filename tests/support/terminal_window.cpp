@@ -11,24 +11,12 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/terminal/answer_limit.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/wait.h"
 
 namespace {
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted.append("'\\''");
-    } else {
-      quoted.push_back(c);
-    }
-  }
-  quoted.push_back('\'');
-  return quoted;
-}
 
 // The first child of process `pid`, or 0.
 pid_t ChildOf(pid_t pid) {
@@ -75,14 +63,14 @@ bool TerminalWindow::Start(std::vector<std::string> command, const std::string& 
   folder_ = TemporaryFolder();
   std::string program = std::string("exec ") + PARTICLES_BINARY;
   for (const std::string& arg : args) {
-    program.append(" ").append(Quoted(arg));
+    program.append(" ").append(ShellQuoted(arg));
   }
-  program.append(" 2>").append(Quoted(folder_ + "/errors"));
+  program.append(" 2>").append(ShellQuoted(folder_ + "/errors"));
   // The shell notes its pid, logs the program's bytes through script and
   // keeps the window open after the end, to be looked at.
-  std::string shell = "echo $$ > " + Quoted(folder_ + "/shell") + "; script -q -f -e -c " +
-                      Quoted(program) + " " + Quoted(folder_ + "/log") +
-                      "; echo $? > " + Quoted(folder_ + "/status") + "; sleep 600";
+  std::string shell = "echo $$ > " + ShellQuoted(folder_ + "/shell") + "; script -q -f -e -c " +
+                      ShellQuoted(program) + " " + ShellQuoted(folder_ + "/log") +
+                      "; echo $? > " + ShellQuoted(folder_ + "/status") + "; sleep 600";
   command.insert(command.end(), {"sh", "-c", shell});
   // A UTF-8 locale, as a desktop's terminal has, unless the test says
   // otherwise: a machine without LANG would get blocks for braille.
@@ -92,6 +80,11 @@ bool TerminalWindow::Start(std::vector<std::string> command, const std::string& 
   }
   environment.insert(environment.end(), env.begin(), env.end());
   environment.push_back("DISPLAY=" + server_.Name());
+  // A terminal started on a loaded machine can answer the program's
+  // questions later than the 150 ms a user's would: it is given as long as
+  // the tests wait for anything (each answers the last question, which
+  // ends the wait at once).
+  environment.push_back(std::string(kAnswerLimitVariable) + "=" + std::to_string(kPatience.count()));
   std::string emulator = command.front();
   command.erase(command.begin());
   emulator_ = std::make_unique<ChildProcess>(ChildSetup{

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/window_host/window_thread.h"
 #include "support/child_process.h"
 #include "support/files.h"
 #include "support/screen_match.h"
@@ -26,6 +27,14 @@ using std::chrono::milliseconds;  // a header for tests only
 inline constexpr milliseconds kOpenLimit{60000};
 inline constexpr milliseconds kEndLimit{30000};
 inline constexpr char kTitle[] = "particles";
+
+// The program's own limit for opening a window, as generous as the tests'
+// wait for it: on a loaded machine the compiled-in one can pass while a
+// window manager that the test started is still getting ready.
+inline std::string GenerousOpeningLimit() {
+  return std::string(kOpeningLimitVariable) + "=" +
+         std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kOpenLimit).count());
+}
 
 
 // Waits until the window's picture has changed `count` times: the program
@@ -54,20 +63,26 @@ inline bool WaitForPictures(XSession& x, XWindow window, int count,
 inline std::unique_ptr<ChildProcess> RunOnDisplay(const std::string& display,
                                                   std::vector<std::string> args) {
   return std::make_unique<ChildProcess>(
-      ChildSetup{.args = std::move(args), .env = {"DISPLAY=" + display}});
+      ChildSetup{.args = std::move(args), .env = {"DISPLAY=" + display, GenerousOpeningLimit()}});
 }
 
 // A window manager, as a desktop has, on `display`; skips the test where
-// openbox is not installed.
+// openbox is not installed. Openbox announces itself before it is ready,
+// and a window mapped in between is never mapped at all: its startup
+// command says when it is.
 inline void StartOpenbox(const std::string& display, XSession& x, std::unique_ptr<ChildProcess>& manager) {
   if (!OnPath("openbox")) {
     GTEST_SKIP() << Missing("openbox", "openbox");
   }
-  manager = std::make_unique<ChildProcess>(ChildSetup{.args = {"--sm-disable"}, .program = "openbox",
-                                                      .env = {"DISPLAY=" + display}, .ownGroup = true,
-                                                      .keepOutput = false});
-  WaitUntil([&] { return x.WindowManagerRunning(); }, kOpenLimit);
-  ASSERT_TRUE(x.WindowManagerRunning()) << "openbox did not start";
+  std::string folder = TemporaryFolder("openbox");
+  ASSERT_NE(folder, "");
+  std::string ready = folder + "/ready";
+  // Openbox splits the command as a shell would.
+  manager = std::make_unique<ChildProcess>(
+      ChildSetup{.args = {"--sm-disable", "--startup", "touch " + ShellQuoted(ready)}, .program = "openbox",
+                 .env = {"DISPLAY=" + display}, .ownGroup = true, .keepOutput = false});
+  ASSERT_TRUE(WaitUntil([&] { return FileExists(ready); }, kOpenLimit)) << "openbox did not start";
+  ASSERT_TRUE(x.WindowManagerRunning()) << "openbox started without announcing itself";
 }
 
 // A private X server with the program's window open on it.

@@ -13,6 +13,15 @@ if(NOT PARTICLES_WINE64)
                  "(scripts/install-debian-packages.sh --windows installs it)")
   return()
 endif()
+# Without a Windows build every one of them would skip, after the prefix
+# had been made for nothing. CI builds the preset first; elsewhere, build
+# it and configure this folder again to have them.
+if(NOT EXISTS ${PARTICLES_WINDOWS_BUILD}/particles.exe)
+  message(STATUS "no Windows build in ${PARTICLES_WINDOWS_BUILD}: the window tests under Wine "
+                 "are not built (cmake --preset windows && cmake --build --preset windows, "
+                 "then configure this build again)")
+  return()
+endif()
 get_filename_component(wine_dir ${PARTICLES_WINE64} DIRECTORY)
 set(wine_prefix ${CMAKE_BINARY_DIR}/wine-prefix)
 

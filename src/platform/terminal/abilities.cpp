@@ -8,6 +8,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/parse_number.h"
 #include "platform/terminal/terminal_writer.h"
 
 namespace {
@@ -170,10 +171,19 @@ bool Exchange(const std::string& questions, long long deadline, std::string& ans
 
 }  // namespace
 
+int QuestionMs() {
+  const char* text = std::getenv(kAnswerLimitVariable);
+  int milliseconds = 0;
+  if (text == nullptr || !ParseNumber<int>(text, 1, 60000, milliseconds)) {
+    return kQuestionMs;
+  }
+  return milliseconds;
+}
+
 TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string& typed,
                               AnswerCut& cut) {
   TerminalAbilities abilities;
-  long long deadline = NowMs() + kQuestionMs;
+  long long deadline = NowMs() + QuestionMs();
   std::string answers;
   if (!Exchange(Questions(aboutPictures, aboutPixels), deadline, answers)) {
     return abilities;

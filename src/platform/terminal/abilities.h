@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/display.h"
+#include "platform/terminal/answer_limit.h"
 #include "platform/terminal/sequence_skipper.h"
 
 // What the terminal says it can do, asked at start.
@@ -36,9 +37,9 @@ struct AnswerCut {
 inline constexpr int kLargestNumber = 65535;
 AnswerCut ReadAnswers(std::string_view bytes, TerminalAbilities& abilities, std::string& typed);
 
-// Asks and waits for the answers, at most kQuestionMs; what was read past
-// the answers goes to `typed`, and `cut` says where the reading stopped.
-inline constexpr int kQuestionMs = 150;
+// Asks and waits for the answers, at most QuestionMs() (answer_limit.h);
+// what was read past the answers goes to `typed`, and `cut` says where the
+// reading stopped.
 TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string& typed,
                               AnswerCut& cut);
 

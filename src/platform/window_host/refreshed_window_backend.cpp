@@ -19,9 +19,9 @@ void RefreshedWindowBackend::Run(WindowLink& link) {
     }
     WaitForEvents(static_cast<int>((due - now + 999999) / 1000000));
   }
-  // The run's last screen, handed over with the stop, is shown before the
-  // window closes.
-  if (!Lost() && link.pictureReady.load(std::memory_order_acquire)) {
+  // The run's last screen, handed over with the stop, is shown before a
+  // window that stays is left to its owner.
+  if (!Lost() && WindowStays() && link.pictureReady.load(std::memory_order_acquire)) {
     Refresh();
   }
 }

@@ -56,6 +56,12 @@ class WindowBackend {
   // Who did not answer when the opening takes longer than the limit: "the
   // X server of display :1".
   virtual std::string Peer() const = 0;
+
+  // The window stays once the run is over (one handed over, the root
+  // window): the host then hands the thread the run's last screen at the
+  // close, which Run shows before it returns. A window of the program's
+  // own goes, and is not held up for it.
+  virtual bool WindowStays() const { return false; }
 };
 
 // The backend a window of these settings is drawn by, in this build; each

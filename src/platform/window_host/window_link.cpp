@@ -31,6 +31,11 @@ void TellWindowLost(WindowLink& link, const char* reason) {
   link.asks.fetch_or(WindowLink::kLost, std::memory_order_release);
 }
 
+void TellWindowLostParked(WindowLink& link, const char* reason) {
+  link.parked.store(true, std::memory_order_release);
+  TellWindowLost(link, reason);
+}
+
 void AnswerWindowAsks(WindowLink& link, uint32_t asks, const Screen& screen, KeyBuffer& keys,
                       DeviceEvents& events, bool& keysHeld) {
   if ((asks & WindowLink::kKeys) != 0) {

@@ -29,6 +29,9 @@ struct WindowLink {
   std::string why;
   // Set before kLost: what became of the window.
   const char* lostReason = "";
+  // Set before kLost: the window's thread stays for good where the loss
+  // met it, and the close waits for nothing.
+  std::atomic<bool> parked = false;
 
   WindowKeyRing keys;
   // Owned by the loop while kWantPicture is set, by the window's thread
@@ -43,6 +46,9 @@ void GiveWindowPicture(WindowLink& link, const Screen& screen);
 // The window is gone, and why: the frame loop ends the run on it. Any
 // thread.
 void TellWindowLost(WindowLink& link, const char* reason);
+// The same, told by the window's thread from where it stays for good (a
+// handler that never returns into the windowing system's library).
+void TellWindowLostParked(WindowLink& link, const char* reason);
 
 // The frame loop's side of the link, in a frame whose load of `asks` found
 // something to do (or keys still held): keys into the buffer, the screen

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
+#include "platform/parse_number.h"
 #include "platform/signals.h"
 
 namespace {
@@ -48,21 +51,31 @@ void WindowMain(std::shared_ptr<WindowLink> link, std::shared_ptr<WindowBackend>
 
 }  // namespace
 
+std::chrono::seconds OpeningLimit() {
+  const char* text = std::getenv(kOpeningLimitVariable);
+  int64_t seconds = 0;
+  if (text == nullptr || !ParseNumber<int64_t>(text, 1, 3600, seconds)) {
+    return kOpeningLimit;
+  }
+  return std::chrono::seconds(seconds);
+}
+
 bool WindowThread::Start(std::string& why) {
   thread_ = std::thread(WindowMain, link_, backend_);
   // A windowing system can take the connection and then never answer (a
   // dead ssh forwarding, a stopped X server): the window's thread then
   // waits in its library for good, and is left to it, while the run ends
-  // on a stop signal or after kOpeningLimit.
+  // on a stop signal or after the opening limit.
   using Clock = std::chrono::steady_clock;
-  auto deadline = Clock::now() + kOpeningLimit;
+  const std::chrono::seconds limit = OpeningLimit();
+  auto deadline = Clock::now() + limit;
   while (link_->status.load(std::memory_order_acquire) == Status::kOpening) {
     if (PendingStopSignal() != 0 || Clock::now() >= deadline) {
       thread_.detach();
       why = PendingStopSignal() != 0
                 ? "stopped while the window opened"
                 : "cannot open the window: " + backend_->Peer() + " did not answer within " +
-                      std::to_string(kOpeningLimit.count()) + " s";
+                      std::to_string(limit.count()) + " s";
       return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -76,7 +89,8 @@ bool WindowThread::Start(std::string& why) {
 }
 
 void WindowThread::HandOverLast(const Screen& screen) {
-  if (!thread_.joinable()) {
+  // A window that goes with the close would only hold it up.
+  if (!thread_.joinable() || !backend_->WindowStays()) {
     return;
   }
   using Clock = std::chrono::steady_clock;
@@ -100,14 +114,15 @@ WindowThread::~WindowThread() {
   }
   link_->stop.store(true, std::memory_order_release);
   backend_->Wake();
-  // Closing takes a refresh or so. A connection lost while closing leaves
-  // the thread parked for good; it holds its own share of the link and
-  // the backend, and the process ends without it.
+  // Closing takes a refresh or so. A lost connection can leave the thread
+  // parked for good where the loss met it: one that said so is not waited
+  // for at all. It holds its own share of the link and the backend, and
+  // the process ends without it.
   using Clock = std::chrono::steady_clock;
   auto deadline = Clock::now() + kClosingLimit;
   bool lostSeen = false;
   while (link_->status.load(std::memory_order_acquire) != Status::kFinished &&
-         Clock::now() < deadline) {
+         !link_->parked.load(std::memory_order_acquire) && Clock::now() < deadline) {
     if (!lostSeen && backend_->ConnectionLost()) {
       lostSeen = true;
       deadline = std::min(deadline, Clock::now() + kClosingLimitAfterLoss);

@@ -37,6 +37,7 @@ class GivenWindowBackend final : public RefreshedWindowBackend {
   bool ConnectionLost() const override { return window_.ConnectionLost(); }
   void ReleaseAfterLoss() override { window_.Close(); }
   std::string Peer() const override;
+  bool WindowStays() const override { return true; }
 
  private:
   // One size of picture, scaled once into its columns of the band,

@@ -106,7 +106,6 @@ void WriteError(const char* text) {
 }
 
 [[noreturn]] void ParkForGood() {
-  GiveBackDisplayLock();
   for (;;) {
     pause();  // every signal is blocked on this thread: it sleeps for good
   }
@@ -118,13 +117,15 @@ void WriteError(const char* text) {
 // same (XGetModifierMapping, which SDL calls as the window takes the
 // focus), and Xlib then aborts on its own assertion, its lines on standard
 // error. The thread stays here, and the loss goes to the frame loop,
-// which ends the run as a lost display does.
+// which ends the run as a lost display does, at once: the lock is given
+// back first, as the process may exit as soon as the loss is told.
 int OnFatalError(Display*) {
   ++watch.lockedTimes;
   watch.lost.store(true, std::memory_order_release);
   if (watch.phase.load(std::memory_order_acquire) == Phase::kOpening) {
     ExitNow();
   }
+  GiveBackDisplayLock();
   if (watch.tellLoss != nullptr) {
     watch.tellLoss(watch.lossContext);
   }
