@@ -8,6 +8,18 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 configure_file(data/particles.6.in ${CMAKE_BINARY_DIR}/particles.6 @ONLY)
 
+# The bash completion and xscreensaver's settings are written from the
+# program's tables of options and effects.
+add_executable(particles_data_files src/entry/data_files_main.cpp src/entry/data_files.cpp)
+target_link_libraries(particles_data_files PRIVATE particles_core)
+set(PARTICLES_COMPLETION ${CMAKE_BINARY_DIR}/particles.bash-completion)
+set(PARTICLES_XSCREENSAVER_SETTINGS ${CMAKE_BINARY_DIR}/particles.xml)
+add_custom_command(OUTPUT ${PARTICLES_COMPLETION} ${PARTICLES_XSCREENSAVER_SETTINGS}
+  COMMAND particles_data_files ${PARTICLES_COMPLETION} ${PARTICLES_XSCREENSAVER_SETTINGS}
+  DEPENDS particles_data_files
+  COMMENT "Writing the bash completion and the xscreensaver settings"
+  VERBATIM)
+
 # The changelog names the version it describes; a new version needs its entry.
 file(STRINGS data/changelog changelogTop LIMIT_COUNT 1)
 if(NOT changelogTop MATCHES "^particles \\(${PROJECT_VERSION}\\) ")
@@ -40,16 +52,14 @@ add_custom_command(OUTPUT ${icon}
   COMMENT "Drawing the scalable icon"
   VERBATIM)
 list(APPEND iconFiles ${icon})
-add_custom_target(installed_files ALL DEPENDS ${iconFiles} ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_target(installed_files ALL DEPENDS ${iconFiles} ${CMAKE_BINARY_DIR}/changelog.gz
+  ${PARTICLES_COMPLETION} ${PARTICLES_XSCREENSAVER_SETTINGS})
 
 install(TARGETS particles RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_BINARY_DIR}/particles.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES data/particles.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-install(FILES data/particles.bash-completion
+install(FILES ${PARTICLES_COMPLETION}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME particles)
 install(FILES data/copyright ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(EXISTS ${PROJECT_SOURCE_DIR}/data/xscreensaver/particles.xml)
-  install(FILES data/xscreensaver/particles.xml
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
-endif()
+install(FILES ${PARTICLES_XSCREENSAVER_SETTINGS} DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)

@@ -10,5 +10,7 @@ list(APPEND DEVICE_SOURCES
   src/platform/output/progress_output.cpp
   src/platform/output/run_log.cpp
   src/platform/output/run_outputs.cpp
+  src/platform/output/recording.cpp
+  src/platform/output/screen_dump.cpp
 )
 list(APPEND DEVICE_LIBRARIES GIF::GIF)

@@ -47,12 +47,29 @@ set_property(TARGET particles_web APPEND PROPERTY LINK_DEPENDS
 
 include(${PROJECT_SOURCE_DIR}/cmake/web_gif.cmake)
 
+# The page's effects (effects.js), written from the program's table by a
+# small program run under node at build time, so that the buttons show
+# before the module has loaded.
+add_executable(particles_page_effects ${PROJECT_SOURCE_DIR}/src/entry/page_effects_main.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/effect_table.cpp)
+target_include_directories(particles_page_effects PRIVATE ${PROJECT_SOURCE_DIR}/src)
+# One file, its WebAssembly inside: node then reads no second file.
+target_link_options(particles_page_effects PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1)
+set_target_properties(particles_page_effects PROPERTIES
+  CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${PARTICLES_NODE_PATH}")
+set(WEB_EFFECTS ${CMAKE_BINARY_DIR}/effects.js)
+
 # The page's icons are the native program's own picture, drawn by it.
 set(PARTICLES_NATIVE "" CACHE FILEPATH "The native program, which draws the page's icons")
 if(NOT PARTICLES_NATIVE)
   message(FATAL_ERROR "the page's icons need the native program: -DPARTICLES_NATIVE=path/to/particles")
 endif()
 find_program(PARTICLES_NODE NAMES node nodejs REQUIRED)
+add_custom_command(OUTPUT ${WEB_EFFECTS}
+  COMMAND ${PARTICLES_NODE} $<TARGET_FILE:particles_page_effects> ${WEB_EFFECTS}
+  DEPENDS particles_page_effects
+  COMMENT "Writing the page's effects"
+  VERBATIM)
 
 set(WEB_PAGE_NAMES index.html page.js address.js fit.js wake.js save-gif.js gif-worker.js page.css
   manifest.webmanifest)
@@ -83,11 +100,11 @@ list(APPEND WEB_ICONS ${icon})
 # Everything the page loads; the service worker keeps them all, under a
 # version made from their contents, and each text and module also goes
 # compressed (.br, .gz) beside itself.
-set(WEB_CACHED ${WEB_PAGE_NAMES} particles.js particles.wasm particles-gif.js particles-gif.wasm
+set(WEB_CACHED ${WEB_PAGE_NAMES} effects.js particles.js particles.wasm particles-gif.js particles-gif.wasm
   icon-192.png icon-512.png icon-maskable-512.png)
 add_custom_target(web_page ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PARTICLES_WEB_DIST}
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_PAGE_FILES} ${WEB_ICONS}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_PAGE_FILES} ${WEB_ICONS} ${WEB_EFFECTS}
           $<TARGET_FILE:particles_web>
           $<TARGET_FILE_DIR:particles_web>/particles.wasm
           $<TARGET_FILE:particles_gif>
@@ -97,7 +114,8 @@ add_custom_target(web_page ALL
           ${PROJECT_SOURCE_DIR}/web/worker.js ${WEB_CACHED}
   COMMAND ${PARTICLES_NODE} ${PROJECT_SOURCE_DIR}/web/compress.mjs ${PARTICLES_WEB_DIST}
           ${WEB_CACHED} sw.js
-  DEPENDS particles_web particles_gif ${WEB_PAGE_FILES} ${WEB_ICONS} ${PROJECT_SOURCE_DIR}/web/worker.js
+  DEPENDS particles_web particles_gif ${WEB_PAGE_FILES} ${WEB_ICONS} ${WEB_EFFECTS}
+          ${PROJECT_SOURCE_DIR}/web/worker.js
           ${PROJECT_SOURCE_DIR}/web/make-worker.mjs ${PROJECT_SOURCE_DIR}/web/compress.mjs
   COMMENT "Assembling the page in ${PARTICLES_WEB_DIST}"
   VERBATIM)

@@ -30,6 +30,8 @@ set(DEVICE_SOURCES
   src/platform/output/progress.cpp
   src/platform/output/run_log.cpp
   src/platform/output/run_outputs.cpp
+  src/platform/output/recording.cpp
+  src/platform/output/screen_dump.cpp
   ${WINDOWS_DIR}/windows_open_file.cpp
   ${WINDOWS_DIR}/windows_output_file.cpp
   ${WINDOWS_DIR}/windows_output_target.cpp

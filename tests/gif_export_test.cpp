@@ -13,6 +13,7 @@
 #include "entry/gif_export.h"
 #include "support/child_process.h"
 #include "support/files.h"
+#include "support/parse_arguments.h"
 
 namespace {
 
@@ -36,14 +37,10 @@ class MemorySink final : public GifSink {
   int failure_;
 };
 
-Options Parse(std::vector<std::string> args) {
-  std::vector<const char*> argv = {"particles"};
-  for (const std::string& arg : args) {
-    argv.push_back(arg.c_str());
-  }
+Options Parse(const std::vector<std::string>& args) {
   Options options;
   std::string error;
-  EXPECT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+  EXPECT_TRUE(ParseArguments(args, options, error)) << error;
   return options;
 }
 

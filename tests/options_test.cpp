@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "entry/options.h"
+#include "support/parse_arguments.h"
 #include "platform/key_names.h"
 
 TEST(KeyList, ParsesCharactersNamesAndCodesInFrameOrder) {
@@ -36,7 +37,6 @@ TEST(KeyList, ParsesCharactersNamesAndCodesInFrameOrder) {
 // and '#', which neither the shell nor the list itself takes apart.
 TEST(KeyList, EveryCodeWrittenReadsBackAsItself) {
   std::vector<ScriptedKey> keys;
-  std::string list;
   for (int code = 0; code < 256; ++code) {
     ScriptedKey key{code + 1, static_cast<uint8_t>(code)};
     keys.push_back(key);
@@ -44,11 +44,10 @@ TEST(KeyList, EveryCodeWrittenReadsBackAsItself) {
     AppendKeyItem(item, key);
     std::string name = item.substr(item.find(':') + 1);
     EXPECT_TRUE(std::regex_match(name, std::regex("[A-Za-z0-9]|Esc|#[0-9]+"))) << name;
-    list += (code == 0 ? "" : ",") + item;
   }
   std::vector<ScriptedKey> read;
   std::string error;
-  ASSERT_TRUE(ParseKeyList(list, read, error)) << error;
+  ASSERT_TRUE(ParseKeyList(KeyList(keys), read, error)) << error;
   EXPECT_EQ(read, keys);
 }
 
@@ -63,11 +62,10 @@ TEST(KeyList, RejectsMalformedItemsNamingThem) {
 }
 
 TEST(Options, TakeValuesSeparatelyOrAfterAnEqualsSign) {
-  const char* argv[] = {"particles", "--seed=4294967295", "--frames", "12", "--display=headless",
-                        "--keys", "3:s", "--dump", "x.png", "--fps=60"};
   Options options;
   std::string error;
-  ASSERT_TRUE(ParseOptions(10, argv, options, error)) << error;
+  ASSERT_TRUE(ParseArguments({"--seed=4294967295", "--frames", "12", "--display=headless",
+                        "--keys", "3:s", "--dump", "x.png", "--fps=60"}, options, error)) << error;
   EXPECT_TRUE(options.seedGiven);
   EXPECT_EQ(options.seed, 4294967295u);
   EXPECT_EQ(options.frames, 12);
@@ -95,11 +93,9 @@ TEST(Options, AnOptionWhereAValueIsDueIsAMissingValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + std::string(" ") + (c.args.size() > 1 ? c.args[1] : ""));
-    std::vector<const char*> argv = {"particles"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
     Options options;
     std::string error;
-    bool parsed = ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+    bool parsed = ParseArguments({c.args.begin(), c.args.end()}, options, error);
     EXPECT_EQ(parsed, c.error == nullptr) << error;
     if (c.error != nullptr) {
       EXPECT_NE(error.find(c.error), std::string::npos) << error;
@@ -118,10 +114,9 @@ TEST(Options, ShortOptionsBundle) {
                         {"-hx", false, false, false}, {"-", false, false, false},
                         {"-s", false, false, false}};
   for (const Case& c : cases) {
-    const char* argv[] = {"particles", c.word};
     Options options;
     std::string error;
-    EXPECT_EQ(ParseOptions(2, argv, options, error), c.parsed) << c.word;
+    EXPECT_EQ(ParseArguments({c.word}, options, error), c.parsed) << c.word;
     EXPECT_EQ(options.help, c.help) << c.word;
     EXPECT_EQ(options.version, c.version) << c.word;
     if (!c.parsed) {
@@ -133,17 +128,15 @@ TEST(Options, ShortOptionsBundle) {
 // A recording is a GIF, and its name says so.
 TEST(Options, ARecordingsNameEndsInGif) {
   for (const char* name : {"x.gif", "X.GIF", "dir/run.Gif", "a.png.gif"}) {
-    const char* argv[] = {"particles", "--record", name};
     Options options;
     std::string error;
-    EXPECT_TRUE(ParseOptions(3, argv, options, error)) << name << ": " << error;
+    EXPECT_TRUE(ParseArguments({"--record", name}, options, error)) << name << ": " << error;
     EXPECT_EQ(options.recordPath, name);
   }
   for (const char* name : {"x.png", "x", "x.gif.png", ".gif", "dir/.gif", "x.gi"}) {
-    const char* argv[] = {"particles", "--record", name};
     Options options;
     std::string error;
-    EXPECT_FALSE(ParseOptions(3, argv, options, error)) << name;
+    EXPECT_FALSE(ParseArguments({"--record", name}, options, error)) << name;
     EXPECT_NE(error.find("must end in .gif, got '" + std::string(name) + "'"), std::string::npos)
         << error;
   }
@@ -171,13 +164,9 @@ TEST(Options, MessagesQuoteBadWordsShortAndOnOneLine) {
       {{"--keys", "1:" + huge}, "bad item '1:" + std::string(58, 'x') + "...'"},
   };
   for (const Case& c : cases) {
-    std::vector<const char*> argv = {"particles"};
-    for (const std::string& arg : c.args) {
-      argv.push_back(arg.c_str());
-    }
     Options options;
     std::string error;
-    ASSERT_FALSE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error));
+    ASSERT_FALSE(ParseArguments(c.args, options, error));
     EXPECT_NE(error.find(c.shown), std::string::npos) << error.substr(0, 200);
     EXPECT_LT(error.size(), 200u);
     EXPECT_EQ(error.find_first_of("\n\x1b"), std::string::npos);
@@ -187,19 +176,17 @@ TEST(Options, MessagesQuoteBadWordsShortAndOnOneLine) {
 TEST(Options, FrameLimitsPastThirtyTwoBits) {
   for (int64_t frames : {int64_t{1} << 31, int64_t{5} << 40, INT64_MAX}) {
     std::string text = std::to_string(frames);
-    const char* argv[] = {"particles", "--frames", text.c_str()};
     Options options;
     std::string error;
-    ASSERT_TRUE(ParseOptions(3, argv, options, error)) << error;
+    ASSERT_TRUE(ParseArguments({"--frames", text.c_str()}, options, error)) << error;
     EXPECT_EQ(options.frames, frames);
   }
 }
 
 TEST(Options, WithNoArgumentsTheProgramRunsAsAlways) {
-  const char* argv[] = {"particles"};
   Options options;
   std::string error;
-  ASSERT_TRUE(ParseOptions(1, argv, options, error));
+  ASSERT_TRUE(ParseArguments({}, options, error));
   EXPECT_EQ(options.display, DisplayKind::Auto);
   EXPECT_FALSE(options.seedGiven);
   EXPECT_EQ(options.frames, 0);
@@ -218,14 +205,12 @@ TEST(Options, TerminalModeNamesEachWayOfDrawing) {
   for (const auto& [name, mode] : cases) {
     for (bool inlineValue : {false, true}) {
       std::string joined = std::string("--terminal-mode=") + name;
-      const char* separate[] = {"particles", "--terminal-mode", name};
-      const char* together[] = {"particles", joined.c_str()};
       Options options;
       options.displaySettings.terminalMode = mode == TerminalMode::Auto ? TerminalMode::Kitty
                                                                         : TerminalMode::Auto;
       std::string error;
-      ASSERT_TRUE(inlineValue ? ParseOptions(2, together, options, error)
-                              : ParseOptions(3, separate, options, error))
+      ASSERT_TRUE(inlineValue ? ParseArguments({joined}, options, error)
+                              : ParseArguments({"--terminal-mode", name}, options, error))
           << name << ": " << error;
       EXPECT_EQ(options.displaySettings.terminalMode, mode) << name;
     }
@@ -234,10 +219,9 @@ TEST(Options, TerminalModeNamesEachWayOfDrawing) {
 
 TEST(Options, TerminalModeRefusesOtherNamesSayingWhichAreKnown) {
   for (const char* value : {"", "Sixel", "cells", "auto ", "braile"}) {
-    const char* argv[] = {"particles", "--terminal-mode", value};
     Options options;
     std::string error;
-    EXPECT_FALSE(ParseOptions(3, argv, options, error)) << value;
+    EXPECT_FALSE(ParseArguments({"--terminal-mode", value}, options, error)) << value;
     EXPECT_NE(error.find("--terminal-mode: expected auto, sixel, kitty, braille or blocks"),
               std::string::npos)
         << error;
@@ -270,8 +254,8 @@ TEST(Options, ASavedRunJoinsTheCommandLine) {
       {{"--seed", "3"}, "--seed 7 --frames 9", "--seed is given both", 0, 0, {}},
       {{"--frames", "3"}, "--seed 7 --frames 9", "--frames is given both", 0, 0, {}},
       {{"--effects", "s"}, "--seed 7 --frames 9 --effects u", "--effects is given both", 0, 0, {}},
-      {{}, "--seed 7 --display headless", "only --seed, --frames, --keys and --effects", 0, 0, {}},
-      {{}, "--seed 7 --replay other.txt", "only --seed, --frames, --keys and --effects", 0, 0, {}},
+      {{}, "--seed 7 --display headless", "only --seed, --effects, --frames and --keys", 0, 0, {}},
+      {{}, "--seed 7 --replay other.txt", "only --seed, --effects, --frames and --keys", 0, 0, {}},
       {{}, "--seed 7 --frames", "--frames: missing value", 0, 0, {}},
       {{}, "--seed 7 --keys 0:s", "--keys: bad item '0:s'", 0, 0, {}},
       // Every saved run names its frame count; a replay without one would
@@ -282,11 +266,11 @@ TEST(Options, ASavedRunJoinsTheCommandLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saved);
-    std::vector<const char*> argv = {"particles", "--replay", "run.txt"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::vector<std::string> words = {"--replay", "run.txt"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
     Options options;
     std::string error;
-    ASSERT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+    ASSERT_TRUE(ParseArguments(words, options, error)) << error;
     EXPECT_EQ(options.replayPath, "run.txt");
     bool applied = ApplySavedRun(c.saved, options, error);
     if (c.error != nullptr) {
@@ -304,10 +288,9 @@ TEST(Options, ASavedRunJoinsTheCommandLine) {
 }
 
 TEST(Options, OneSavedRunAtATime) {
-  const char* argv[] = {"particles", "--replay", "a.txt", "--replay=b.txt"};
   Options options;
   std::string error;
-  EXPECT_FALSE(ParseOptions(4, argv, options, error));
+  EXPECT_FALSE(ParseArguments({"--replay", "a.txt", "--replay=b.txt"}, options, error));
   EXPECT_NE(error.find("--replay"), std::string::npos) << error;
 }
 
@@ -335,11 +318,9 @@ TEST(Options, WindowSettingsComeFromTheCommandLine) {
       {{"--renderer", "gpu", "--renderer", "auto"}, DisplaySettings{}},
   };
   for (const Case& c : cases) {
-    std::vector<const char*> argv{"particles"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
     Options options;
     std::string error;
-    ASSERT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error))
+    ASSERT_TRUE(ParseArguments({c.args.begin(), c.args.end()}, options, error))
         << c.args[0] << ": " << error;
     const DisplaySettings& got = options.displaySettings;
     EXPECT_EQ(got.fullscreen, c.settings.fullscreen) << c.args[0];
@@ -365,11 +346,9 @@ TEST(Options, BadWindowSettingsNameTheOption) {
       {{"--renderer", "opengl"}, "--renderer"}, {{"--renderer"}, "--renderer"},
   };
   for (const Case& c : cases) {
-    std::vector<const char*> argv{"particles"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
     Options options;
     std::string error;
-    EXPECT_FALSE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error))
+    EXPECT_FALSE(ParseArguments({c.args.begin(), c.args.end()}, options, error))
         << c.named;
     EXPECT_NE(error.find(c.named), std::string::npos) << error;
   }
@@ -400,11 +379,9 @@ TEST(Options, TheEnvironmentsWindowAndItsDefaults) {
       {{"--display", "headless"}, "0x10", 0x10, DisplayKind::Headless, 60, false},
   };
   for (const Case& c : cases) {
-    std::vector<const char*> argv{"particles"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
     Options options;
     std::string error;
-    ASSERT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+    ASSERT_TRUE(ParseArguments({c.args.begin(), c.args.end()}, options, error)) << error;
     ASSERT_TRUE(ApplyEnvironment(c.environment, options, error)) << error;
     std::string name = (c.args.empty() ? "" : c.args[0]) + std::string(" / ") +
                        (c.environment != nullptr ? c.environment : "unset");
@@ -430,18 +407,14 @@ TEST(Options, ABadEnvironmentWindowIsRefusedByName) {
 // one the program takes, and the check boxes must give the effects they
 // are named for, alone and all together.
 TEST(Options, TheXScreenSaverSettingsGiveOptionsTheProgramTakes) {
-  std::ifstream file(PROJECT_DATA_DIR "/xscreensaver/particles.xml");
+  std::ifstream file(XSCREENSAVER_SETTINGS);
   std::stringstream text;
   text << file.rdbuf();
   std::string xml = text.str();
   ASSERT_NE(xml.find("<screensaver name=\"particles\""), std::string::npos);
   auto parses = [](const std::vector<std::string>& words, Options& options) {
-    std::vector<const char*> argv = {"particles"};
-    for (const std::string& word : words) {
-      argv.push_back(word.c_str());
-    }
     std::string error;
-    bool ok = ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+    bool ok = ParseArguments(words, options, error);
     EXPECT_TRUE(ok) << words[0] << ": " << error;
     return ok;
   };
@@ -521,13 +494,13 @@ TEST(Options, EffectsNameThoseThatStartOnAndOnlyThoseEveryValueNames) {
       {{"s", "none"}, {false, false, false, false}},
   };
   for (const Case& c : cases) {
-    std::vector<const char*> argv = {"particles"};
+    std::vector<std::string> words;
     for (const char* value : c.values) {
-      argv.insert(argv.end(), {"--effects", value});
+      words.insert(words.end(), {"--effects", value});
     }
     Options options;
     std::string error;
-    ASSERT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+    ASSERT_TRUE(ParseArguments(words, options, error)) << error;
     EXPECT_TRUE(options.effectsGiven);
     EXPECT_EQ(options.effects, c.effects) << c.values[0];
     StartEffects back;
@@ -535,10 +508,9 @@ TEST(Options, EffectsNameThoseThatStartOnAndOnlyThoseEveryValueNames) {
     EXPECT_EQ(back, c.effects) << EffectLetters(c.effects);
   }
   for (const char* value : {"", "-", "x", "S", "ss", "sfuas", "s,f", "s f", "-s", "None", "nones"}) {
-    const char* argv[] = {"particles", "--effects", value};
     Options options;
     std::string error;
-    EXPECT_FALSE(ParseOptions(3, argv, options, error)) << value;
+    EXPECT_FALSE(ParseArguments({"--effects", value}, options, error)) << value;
     EXPECT_EQ(error.rfind("--effects: expected", 0), 0u) << error;
     EXPECT_NE(error.find(std::string("got '") + value + "'"), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);

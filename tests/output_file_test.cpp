@@ -4,8 +4,6 @@
 // or that two outputs share is refused before the run, a killed run leaves
 // nothing, and a finished file is on the disk before it has its name.
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -287,20 +285,13 @@ TEST(OutputFile, TheNextRunRemovesStandInsOfKilledRuns) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers read their options and leak reports from /proc";
 #endif
-  constexpr int kCannot = 77;
-  auto withoutProc = [] {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        umount2("/proc", MNT_DETACH) != 0) {
-      _exit(kCannot);
-    }
-  };
   std::string folder = TemporaryFolder();
   std::string live = ".particles-" + std::to_string(getpid()) + "-live00.tmp";
   for (const std::string& name : {live, std::string(".particles-x-1"), std::string(".particles-")}) {
     WriteText(folder + "/" + name, "keep");
   }
   ChildProcess killed({.args = {"--display", "headless", "--fps", "200", "--record", folder + "/run.gif"},
-                       .prepare = withoutProc});
+                       .prepare = WithoutProc});
   // The recording's stand-in, once it holds a part of the GIF: before the
   // run, the check that the target can be written makes a stand-in of its
   // own and removes it at once, which a loaded machine may let us see.
@@ -315,7 +306,7 @@ TEST(OutputFile, TheNextRunRemovesStandInsOfKilledRuns) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  if (standIn.empty() && killed.Wait().status == kCannot) {
+  if (standIn.empty() && killed.Wait().status == kNoMountNamespace) {
     GTEST_SKIP() << "no mount namespace to be had (needs root)";
   }
   ASSERT_FALSE(standIn.empty()) << "no stand-in named with the process id";
@@ -447,13 +438,6 @@ TEST(OutputFile, WithoutUnnamedFilesAStandInNameWorksAsWell) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers read their options and leak reports from /proc";
 #endif
-  constexpr int kCannot = 77;
-  auto withoutProc = [] {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        umount2("/proc", MNT_DETACH) != 0) {
-      _exit(kCannot);
-    }
-  };
   for (const char* option : kOutputs) {
     for (bool existing : {false, true}) {
       SCOPED_TRACE(std::string(option) + (existing ? " replaced" : " new"));
@@ -464,8 +448,8 @@ TEST(OutputFile, WithoutUnnamedFilesAStandInNameWorksAsWell) {
         WriteText(target, "old");
         ASSERT_EQ(chmod(target.c_str(), 0640), 0);
       }
-      Outcome outcome = RunChild({.args = RunWriting(option, target), .prepare = withoutProc});
-      if (outcome.status == kCannot) {
+      Outcome outcome = RunChild({.args = RunWriting(option, target), .prepare = WithoutProc});
+      if (outcome.status == kNoMountNamespace) {
         GTEST_SKIP() << "no mount namespace to be had (needs root)";
       }
       EXPECT_EQ(outcome.status, 0) << outcome.err;

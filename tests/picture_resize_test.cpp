@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/picture_place.h"
+#include "platform/terminal/cell_picture_place.h"
 #include "support/files.h"
 #include "support/terminal_picture.h"
 #include "support/terminal_window.h"
@@ -33,7 +33,7 @@ struct Layout {
 // seconds), the last look checked.
 void ExpectFrame(TerminalWindow& terminal, const Layout& layout, int expectedScale) {
   ShownPicture shown;
-  PicturePlace place;
+  CellPicturePlace place;
   int32_t frame = 0;
   auto deadline = std::chrono::steady_clock::now() + 2 * kPatience;
   while (frame <= 1 && std::chrono::steady_clock::now() < deadline) {

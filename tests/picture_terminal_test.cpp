@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/picture_place.h"
+#include "platform/terminal/cell_picture_place.h"
 #include "support/files.h"
 #include "support/terminal_picture.h"
 #include "support/terminal_window.h"
@@ -118,7 +118,7 @@ TEST_P(PictureTerminal, ShowsOneFrameOfTheSeedAndLeavesNothingBehind) {
     while (frame <= 1 && std::chrono::steady_clock::now() < deadline) {
       XSession::Picture picture = terminal.CaptureStopped();
       TerminalSize size{kRows, c.cols, picture.width / c.cols, picture.height / kRows};
-      PicturePlace place;
+      CellPicturePlace place;
       int rows = c.expect == Expect::Sixel ? kRows - 1 : kRows;
       int limit = c.scale * kScreenWidth + kScreenWidth - 1;  // the next scale would not fit
       ASSERT_TRUE(PlacePictureInCells(size, rows, place, limit, limit));

@@ -146,7 +146,6 @@ TEST(ScreenDeathTest, DrawingBeforeTheDisplayOpensEndsWithStatusOne) {
 // A device that hands over one typed key a frame.
 class TypingDevice final : public DisplayDevice {
  public:
-  const char* Name() const override { return "typing"; }
   void Update(const Screen&, KeyBuffer& keys, DeviceEvents&) override { PushKeyCode(keys, 'f'); }
 };
 

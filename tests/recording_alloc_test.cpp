@@ -20,15 +20,19 @@ TEST(RecordingFrameLoop, AllocatesNothing) {
   std::string folder = TemporaryFolder();
   RunOutputs outputs({"", folder + "/run.gif", 2, folder + "/run.txt"});
   std::string error;
-  ASSERT_TRUE(outputs.RunStarted(e.s.run, *e.s.device, error)) << error;
-  e.s.run.observer = &outputs;
+  e.s.run.observers = outputs.Observers();
+  for (FrameObserver* observer : e.s.run.observers) {
+    ASSERT_TRUE(observer->RunStarted(e.s.run, *e.s.device, error)) << error;
+  }
   long before = allocations;
   for (int frame = 0; frame < 300; ++frame) {
     StepFrame(e.s);
   }
   EXPECT_EQ(allocations - before, 0);
   std::vector<std::string> errors;
-  outputs.RunEnded(e.s.platform.screen, e.s.seed, e.s.frameCount, errors);
+  for (FrameObserver* observer : e.s.run.observers) {
+    observer->RunEnded(e.s.platform.screen, e.s.seed, e.s.frameCount, errors);
+  }
   EXPECT_TRUE(errors.empty());
   EXPECT_GT(allocations - before, 0) << "the counter works: saving the run allocates";
 }

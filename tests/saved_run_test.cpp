@@ -11,6 +11,7 @@
 #include "platform/output/run_log.h"
 #include "support/recording_check.h"
 #include "support/child_process.h"
+#include "support/parse_arguments.h"
 #include "support/files.h"
 
 namespace {
@@ -18,14 +19,9 @@ namespace {
 // The line as the program reads it back: split on blanks, as the shell
 // splits `$(cat FILE)`.
 Options ParseLine(const std::string& line) {
-  std::vector<std::string> words = Words(line);
-  std::vector<const char*> argv = {"particles"};
-  for (const std::string& word : words) {
-    argv.push_back(word.c_str());
-  }
   Options options;
   std::string error;
-  EXPECT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+  EXPECT_TRUE(ParseArguments(Words(line), options, error)) << error;
   return options;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/terminal/abilities.h"
-#include "platform/terminal/picture_place.h"
+#include "platform/terminal/cell_picture_place.h"
 #include "platform/terminal/terminfo.h"
 #include "support/environment_variable.h"
 
@@ -188,7 +188,7 @@ TEST(PicturePlacement, LargestWholeScaleCentredOnACellOrShrunkToFit) {
     TerminalSize size;
     int rows;
     bool fits;
-    PicturePlace place;
+    CellPicturePlace place;
     int maxWidth = 0, maxHeight = 0;  // the largest picture the terminal shows
   };
   const Case cases[] = {
@@ -206,7 +206,7 @@ TEST(PicturePlacement, LargestWholeScaleCentredOnACellOrShrunkToFit) {
       {{0, 200, 10, 20}, 0, false, {}},
   };
   for (const Case& c : cases) {
-    PicturePlace place;
+    CellPicturePlace place;
     ASSERT_EQ(PlacePictureInCells(c.size, c.rows, place, c.maxWidth, c.maxHeight), c.fits)
         << c.size.cols << "x" << c.size.rows << " of " << c.size.cellWidth << "x" << c.size.cellHeight;
     if (c.fits) {

@@ -182,7 +182,7 @@ TEST_F(WaylandTest, AnOutputOfScaleTwoShowsWholeBlocksOfItsOwnPixels) {
   ASSERT_TRUE(WaitUntil([&] { return sway_.Window().fullScreen; }));
   Picture picture = CaptureWhen(ShowsFrame(6, 1920, 1440), true);
   ASSERT_EQ(picture.width, 1920);
-  ASSERT_EQ(PlacePicture(1920, 1440), (PictureRect{0, 0, 1920, 1440}));
+  ASSERT_EQ(PlacePicture(1920, 1440), (PicturePlace{0, 0, 1920, 1440}));
   Shown shown = ReadScreen(picture);
   int32_t frame = MatchingFrame(shown, 6, 400);
   ASSERT_GT(frame, 1) << "the output shows no frame of seed 6 at 3x";

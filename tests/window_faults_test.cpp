@@ -111,7 +111,7 @@ TEST_F(WindowTest, AnInputOnlyWindowIsSaidToBeOne) {
 // up and left, the part of it on the screen shows the picture, each pixel
 // a solid block, and it is a frame of the seed.
 void ExpectPictureInAHugeWindow(const std::string& display, XSession& x, int size) {
-  PictureRect place = PlacePicture(size, size);
+  PicturePlace place = PlacePicture(size, size);
   int factor = place.width / kScreenWidth;
   // The screen shows screen pixels from (300, 440) on: the fountains'
   // ground, lit from the first frames on, though not in every frame.
@@ -168,10 +168,7 @@ void ExpectPictureInAHugeWindow(const std::string& display, XSession& x, int siz
     }
   }
   EXPECT_TRUE(framed) << "the part shown is no frame of seed 3, nor two in a row";
-  kill(program->Pid(), SIGTERM);
-  Outcome outcome = program->Wait(kEndLimit);
-  EXPECT_EQ(outcome.status, 143);
-  EXPECT_EQ(outcome.err, "");
+  ExpectSigtermEndsIt(*program);
 }
 
 // A window of 24000 x 24000 holds the picture at 37 times its size, 1.7 GB

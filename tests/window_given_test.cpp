@@ -22,7 +22,7 @@ std::string Hex(XWindow window) {
 TEST_F(WindowTest, PreviewWindowKeepsEveryLitPixelAndFollowsItsSize) {
   XWindow given = x_->MakeWindow(320, 240);
   program_ = RunOnDisplay(server_.Name(), {"--window-id", Hex(given), "--seed", "5", "--fps", "20"});
-  PictureRect place = PlacePicture(320, 240);
+  PicturePlace place = PlacePicture(320, 240);
   auto shrunkFrame = [&](const XSession::Picture& picture) {
     return FindFrame(5, 400, [&](const Screen& screen) { return ShrunkFrom(picture, place, screen); });
   };
@@ -49,10 +49,7 @@ TEST_F(WindowTest, PreviewWindowKeepsEveryLitPixelAndFollowsItsSize) {
   x_->Type(XK_Escape);
   ASSERT_TRUE(WaitForPictures(*x_, given, 5));
   EXPECT_TRUE(program_->Running()) << "the program took a key from a window it did not make";
-  kill(program_->Pid(), SIGTERM);
-  Outcome outcome = program_->Wait(kEndLimit);
-  EXPECT_EQ(outcome.status, 143);
-  EXPECT_EQ(outcome.err, "");
+  ExpectSigtermEndsIt(*program_);
   int width = 0;
   int height = 0;
   ASSERT_TRUE(x_->Size(given, width, height)) << "the window is gone after the run";
@@ -140,11 +137,8 @@ TEST_F(WindowTest, RootWindowShowsTheSameFrames) {
   XSession::Picture screen =
       CaptureWhen(*x_, x_->Root(), program_->Pid(), ShowsFrameOf(6, 1920, 1200));
   ASSERT_EQ(screen.width, 1920);
-  Shown shown = ReadScreen(screen);
-  EXPECT_TRUE(shown.marginsBlack);
-  EXPECT_GT(MatchingFrame(shown, 6, 400), 1);
-  kill(program_->Pid(), SIGTERM);
-  EXPECT_EQ(program_->Wait(kEndLimit).status, 143);
+  ExpectAFrameOf(screen, 6);
+  ExpectSigtermEndsIt(*program_);
 }
 
 // A server without MIT-SHM (as a remote one is, in effect): the pictures
@@ -160,13 +154,8 @@ TEST_F(WindowTest, WithoutSharedMemoryTheGivenWindowShowsTheSameFrames) {
       RunOnDisplay(bare.Name(), {"--window-id", Hex(given), "--seed", "8", "--fps", "20"});
   XSession::Picture picture =
       CaptureWhen(x, given, program->Pid(), ShowsFrameOf(8, 1300, 1000));
-  Shown shown = ReadScreen(picture);
-  EXPECT_TRUE(shown.marginsBlack);
-  EXPECT_GT(MatchingFrame(shown, 8, 400), 1);
-  kill(program->Pid(), SIGTERM);
-  Outcome outcome = program->Wait(kEndLimit);
-  EXPECT_EQ(outcome.status, 143);
-  EXPECT_EQ(outcome.err, "");
+  ExpectAFrameOf(picture, 8);
+  ExpectSigtermEndsIt(*program);
 }
 
 // A window that stays after the run (one handed over, the root window) is

@@ -43,11 +43,8 @@ TEST_F(WindowTest, FullScreenAndScreensaverFillTheScreenWithTheSameFrames) {
           CaptureWhen(*x_, window_, program_->Pid(), ShowsFrameOf(9, 1920, 1200));
       EXPECT_EQ(picture.width, 1920);
       EXPECT_EQ(picture.height, 1200);
-      Shown shown = ReadScreen(picture);
-      EXPECT_TRUE(shown.marginsBlack);
-      EXPECT_GT(MatchingFrame(shown, 9, 400), 1);
-      kill(program_->Pid(), SIGTERM);
-      EXPECT_EQ(program_->Wait(kEndLimit).status, 143);
+      ExpectAFrameOf(picture, 9);
+      ExpectSigtermEndsIt(*program_);
     }
   }
 }
@@ -142,7 +139,7 @@ TEST_F(WindowTest, ScreensaverEndsAtOnceOnAnyInputAndReadsNoKey) {
 
 // Each drawn pixel is exactly the colour of the screen pixel it falls in,
 // or of a neighbour where a block edge falls between two: no blending.
-bool SharpAndExact(const XSession::Picture& picture, const PictureRect& place, const Screen& screen) {
+bool SharpAndExact(const XSession::Picture& picture, const PicturePlace& place, const Screen& screen) {
   for (int dy = 0; dy < place.height; ++dy) {
     for (int dx = 0; dx < place.width; ++dx) {
       int sx = dx * kScreenWidth / place.width;
@@ -167,7 +164,7 @@ TEST_F(WindowTest, FitFillsANonIntegerSizeKeepingFourToThreeAndExactColours) {
       Launch({"--display", "window", "--scale", "fit", "--seed", "4", "--fps", "20"}));
   x_->Resize(window_, 1000, 700);
   ASSERT_TRUE(WaitForSize(*x_, window_, 1000, 700));
-  PictureRect place = PlacePicture(1000, 700, WindowScale::Fit);
+  PicturePlace place = PlacePicture(1000, 700, WindowScale::Fit);
   XSession::Picture picture =
       CaptureWhen(*x_, window_, program_->Pid(), [&](const XSession::Picture& p) {
         if (p.width != 1000 || p.height != 700) {
@@ -178,7 +175,7 @@ TEST_F(WindowTest, FitFillsANonIntegerSizeKeepingFourToThreeAndExactColours) {
       });
   ASSERT_EQ(picture.width, 1000);
   ASSERT_EQ(picture.height, 700);
-  ASSERT_EQ(place, (PictureRect{33, 0, 933, 700}));
+  ASSERT_EQ(place, (PicturePlace{33, 0, 933, 700}));
   Shown shown = ReadScreen(picture, place);
   EXPECT_TRUE(shown.marginsBlack);
   int32_t frame = MatchingFrame(shown, 4, 400);

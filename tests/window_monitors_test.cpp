@@ -38,8 +38,8 @@ class TwoMonitorTest : public ::testing::Test {
     EXPECT_GT(on.frames[0], 1) << "the first monitor shows no frame of seed " << seed << " placed whole";
     EXPECT_EQ(on.frames[1], on.frames[0]) << "the second monitor shows another picture";
     for (size_t i = 0; i < on.frames.size(); ++i) {
-      PictureRect m = XephyrServer::Monitors()[i];
-      PictureRect place = PlacePicture(m.width, m.height);
+      PicturePlace m = XephyrServer::Monitors()[i];
+      PicturePlace place = PlacePicture(m.width, m.height);
       std::cout << "monitor " << i << " (" << m.width << "x" << m.height << "+" << m.x << "+" << m.y
                 << "): frame " << on.frames[i] << " at " << place.width / kScreenWidth << "x, at ("
                 << m.x + place.x << ", " << m.y + place.y << ")\n";
@@ -72,7 +72,7 @@ TEST_F(TwoMonitorTest, TheScreensaverCoversEveryMonitorWithTheSameFrameAndAClick
     }
     SCOPED_TRACE("a click on monitor " + std::to_string(clicked) +
                  (clicked == 1 ? ", window manager" : ", no window manager"));
-    PictureRect monitor = XephyrServer::Monitors()[clicked];
+    PicturePlace monitor = XephyrServer::Monitors()[clicked];
     x_->MovePointer(monitor.x + monitor.width / 2, monitor.y + monitor.height / 2);
     program_ = RunOnDisplay(server_.Name(), {"--display", "window", "--screensaver", "--seed", "9",
                                              "--fps", "20"});

@@ -89,7 +89,7 @@ TEST(WindowKeys, AltEnterIsTheFullScreenChord) {
 TEST(WindowPicture, PlacedByTheLargestWholeFactorAndCentred) {
   struct Case {
     int width, height;
-    PictureRect place;
+    PicturePlace place;
   };
   const Case kCases[] = {
       {640, 480, {0, 0, 640, 480}},
@@ -113,7 +113,7 @@ TEST(WindowPicture, PlacedByTheLargestWholeFactorAndCentred) {
 TEST(WindowPicture, FitFillsTheAreaKeepingFourToThree) {
   struct Case {
     int width, height;
-    PictureRect place;
+    PicturePlace place;
   };
   const Case kCases[] = {
       {640, 480, {0, 0, 640, 480}},
@@ -149,8 +149,8 @@ TEST(WindowPicture, ScalerKeepsLitPixelsAndExactColours) {
   ScatterLitPixels(indices);
   static uint32_t expanded[kScreenHeight][kScreenWidth];
   ExpandPicture(indices, expanded, sizeof expanded[0]);
-  for (PictureRect place : {PictureRect{0, 0, 320, 240}, PictureRect{3, 5, 213, 160},
-                            PictureRect{0, 0, 1300, 975}, PictureRect{7, 0, 1280, 960}}) {
+  for (PicturePlace place : {PicturePlace{0, 0, 320, 240}, PicturePlace{3, 5, 213, 160},
+                            PicturePlace{0, 0, 1300, 975}, PicturePlace{7, 0, 1280, 960}}) {
     SCOPED_TRACE(std::to_string(place.width) + " x " + std::to_string(place.height));
     int pitch = place.x + place.width;
     std::vector<uint32_t> pixels(static_cast<size_t>(pitch) * (place.y + place.height));
@@ -193,9 +193,9 @@ TEST(WindowPicture, ChangedPartsDrawnOverTheLastPictureEqualTheWholeNewOne) {
     pictures[2][y][x] = static_cast<uint8_t>(pictures[2][y][x] == 0 ? 12 : 0);
   }
   std::memcpy(pictures[3], pictures[2], sizeof pictures[2]);  // nothing changes
-  for (PictureRect place : {PictureRect{0, 0, 1280, 960}, PictureRect{0, 0, 1920, 1440},
-                            PictureRect{0, 0, 1300, 975}, PictureRect{0, 0, 933, 700},
-                            PictureRect{0, 0, 320, 240}, PictureRect{0, 0, 213, 160}}) {
+  for (PicturePlace place : {PicturePlace{0, 0, 1280, 960}, PicturePlace{0, 0, 1920, 1440},
+                            PicturePlace{0, 0, 1300, 975}, PicturePlace{0, 0, 933, 700},
+                            PicturePlace{0, 0, 320, 240}, PicturePlace{0, 0, 213, 160}}) {
     SCOPED_TRACE(std::to_string(place.width) + " x " + std::to_string(place.height));
     PictureScaler scaler;
     scaler.Resize(place);
@@ -287,13 +287,13 @@ TEST(WindowMonitors, AListThatMakesNoSenseIsTheWholeScreen) {
       {"overlapping", {kDesk[0], {1900, 0, 1024, 768}}, kWhole},
       {"reaching out of the screen", {kDesk[0], {1920, 0, 1025, 768}}, kWhole},
       {"far out, past 32 bits", {{2147483000, 0, 2000, 10}}, kWhole},
-      {"seventeen", MonitorAreas(17, PictureRect{0, 0, 10, 10}), kWhole},
+      {"seventeen", MonitorAreas(17, PicturePlace{0, 0, 10, 10}), kWhole},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(SaneMonitors(c.reported, 2944, 1080), c.kept);
   }
-  MonitorAreas million(1000000, PictureRect{0, 0, 1, 1});
+  MonitorAreas million(1000000, PicturePlace{0, 0, 1, 1});
   EXPECT_EQ(SaneMonitors(million, 2944, 1080), kWhole);
 }
 
@@ -302,9 +302,9 @@ TEST(WindowMonitors, AListThatMakesNoSenseIsTheWholeScreen) {
 TEST(WindowMonitors, EachMonitorPlacesThePictureAsAWindowOfItsSize) {
   MonitorAreas monitors{{0, 0, 1920, 1080}, {1920, 0, 1024, 768}, {2944, 100, 320, 240}};
   EXPECT_EQ(PlaceOnMonitors(monitors, WindowScale::Integer),
-            (std::vector<PictureRect>{{320, 60, 1280, 960}, {2112, 144, 640, 480}, {2944, 100, 320, 240}}));
+            (std::vector<PicturePlace>{{320, 60, 1280, 960}, {2112, 144, 640, 480}, {2944, 100, 320, 240}}));
   EXPECT_EQ(PlaceOnMonitors(monitors, WindowScale::Fit),
-            (std::vector<PictureRect>{{240, 0, 1440, 1080}, {1920, 0, 1024, 768}, {2944, 100, 320, 240}}));
+            (std::vector<PicturePlace>{{240, 0, 1440, 1080}, {1920, 0, 1024, 768}, {2944, 100, 320, 240}}));
 }
 
 }  // namespace

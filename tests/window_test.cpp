@@ -66,9 +66,7 @@ TEST_F(WindowTest, RendererChoiceShowsTheSameFrames) {
     EXPECT_EQ(LoadsAGlDriver(program_->Pid()), c.opengl);
     XSession::Picture picture = CaptureStopped(*x_, window_, program_->Pid());
     ASSERT_EQ(picture.width, 1280);
-    Shown shown = ReadScreen(picture);
-    EXPECT_TRUE(shown.marginsBlack);
-    EXPECT_GT(MatchingFrame(shown, 9, 400), 1) << "the window shows no frame of seed 9";
+    ExpectAFrameOf(picture, 9);
     EXPECT_EQ(TypeEsc().status, 0);
   }
 }
@@ -114,7 +112,7 @@ TEST_F(WindowTest, ResizedWindowScalesByWholeFactorsOnBlack) {
       CaptureWhen(*x_, window_, program_->Pid(), ShowsFrameOf(3, 1300, 1000));
   ASSERT_EQ(picture.width, 1300);
   ASSERT_EQ(picture.height, 1000);
-  ASSERT_EQ(PlacePicture(1300, 1000), (PictureRect{10, 20, 1280, 960}));
+  ASSERT_EQ(PlacePicture(1300, 1000), (PicturePlace{10, 20, 1280, 960}));
   Shown shown = ReadScreen(picture);
   EXPECT_TRUE(shown.marginsBlack);
   bool squaresSolid = true;

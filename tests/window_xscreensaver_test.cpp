@@ -109,10 +109,7 @@ TEST_F(XScreenSaverTest, ShowsOneFrameOfTheSeedAndEndsWithTheSaver) {
   ASSERT_EQ(hacks.size(), 1u) << "xscreensaver did not run the program";
   XSession::Picture screen = CaptureWhen(*x_, x_->Root(), hacks[0], ShowsFrameOf(kSeed, 1920, 1200));
   ASSERT_EQ(screen.width, 1920);
-  Shown shown = ReadScreen(screen);
-  EXPECT_TRUE(shown.marginsBlack);
-  EXPECT_GT(MatchingFrame(shown, kSeed, 400), 1)
-      << "the screen shows no frame of seed " << kSeed << "'s headless run";
+  ExpectAFrameOf(screen, kSeed);
 
   ASSERT_EQ(Command("-deactivate"), 0);
   EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(hack_).empty(); }, kEndLimit))

@@ -121,7 +121,7 @@ constexpr char kKey[] = "HKCU\\Software\\Particles";
 // The frame of `seed` the window shows, polled until it shows one (it may
 // be black at first), or 0.
 int32_t FrameShown(XSession& x, XWindow window, ChildProcess& program, uint32_t seed,
-                   const StartEffects& effects, const PictureRect* place = nullptr) {
+                   const StartEffects& effects, const PicturePlace* place = nullptr) {
   int32_t frame = 0;
   WaitUntil([&] {
     XSession::Picture picture = CaptureStopped(x, window, program.Pid());
@@ -162,7 +162,7 @@ TEST_F(WineScreensaverTest, FullScreenAFrameOfTheRegistrySeedEndedByAMouseMove) 
   ChildProcess& program = Start({WindowsFile("particles.scr"), "/s"});
   ASSERT_NE(x_->FindWindow(kTitle, kOpenLimit), 0u) << program.Err();
   // The whole screen, the picture at twice its size between black bands.
-  PictureRect place{0, 32, 1280, 960};
+  PicturePlace place{0, 32, 1280, 960};
   EXPECT_GT(FrameShown(*x_, x_->Root(), program, 9, {false, true, true, false}, &place), 1)
       << "the screen shows no frame of seed 9 with only fireworks and fountains";
   EXPECT_TRUE(x_->PointerInvisible());
@@ -220,7 +220,7 @@ TEST_F(WineTest, ThePreviewShrinksThePictureKeepingEveryLitPixel) {
   ChildProcess& host = Start({WindowsFile("preview_host.exe"), "draw", "5", "320", "240"});
   XWindow window = x_->FindWindow("preview host", kOpenLimit);
   ASSERT_NE(window, 0u) << host.Err();
-  PictureRect place = PlacePicture(320, 240);
+  PicturePlace place = PlacePicture(320, 240);
   int32_t frame = 0;
   WaitUntil([&] {
     XSession::Picture picture = CaptureStopped(*x_, window, host.Pid());
@@ -286,8 +286,8 @@ TEST_F(WineTest, FullScreenFitsThePictureAndAltEnterLeavesIt) {
   int height = 0;
   ASSERT_TRUE(WaitUntil([&] { return x_->Size(window, width, height) && width == 1920; }, kOpenLimit));
   EXPECT_EQ(height, 1200);
-  PictureRect place = PlacePicture(1920, 1200, WindowScale::Fit);
-  EXPECT_EQ(place, (PictureRect{160, 0, 1600, 1200}));
+  PicturePlace place = PlacePicture(1920, 1200, WindowScale::Fit);
+  EXPECT_EQ(place, (PicturePlace{160, 0, 1600, 1200}));
   EXPECT_GT(FrameShown(*x_, window, program, 8, {}, &place), 1)
       << "full screen shows no frame of seed 8 at 2.5 times its size";
   x_->Focus(window);

@@ -94,7 +94,7 @@ export function runAddress(run) {
   const rest = [];
   if (run.frames !== '0') rest.push(`frames=${run.frames}`);
   if (run.pace !== kDefaultPace) rest.push(`fps=${run.pace}`);
-  if (run.effects !== 'sfua') rest.push(`effects=${run.effects}`);
+  if (run.effects !== '') rest.push(`effects=${run.effects}`);
   const whole = [`seed=${run.seed}`, ...(keys ? [keys] : []), ...rest].join('&');
   if (keys === null || whole.length <= kLongestQuery) return `?${whole}`;
   return `?${[`seed=${run.seed}`, ...rest].join('&')}#${keys}`;

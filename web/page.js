@@ -2,7 +2,30 @@
 // places the controls and the picture, wires the buttons and shows what
 // the program prints.
 import {addressComplaint, argumentsFromQuery, currentRun, runAddress, shareAddress} from './address.js';
+import {kEffects} from './effects.js';
 import {hidePointerWhenIdle, pageLayout, toggleFullScreen} from './fit.js';
+
+// A button for each effect, before End run, disabled until the run shows:
+// it types the effect's key, and shows the effect's bit of
+// _particles_switches (the effects' order) as pressed or not.
+function addEffectButtons() {
+  const end = document.querySelector('#effects button[data-key="27"]');
+  kEffects.forEach(({key, label, description}, effect) => {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.disabled = true;
+    button.dataset.key = String(key.charCodeAt(0));
+    button.dataset.switch = String(1 << effect);
+    button.setAttribute('aria-keyshortcuts', key);
+    button.title = description;
+    const shown = document.createElement('kbd');
+    shown.setAttribute('aria-hidden', 'true');
+    shown.textContent = key;
+    button.append(`${label} `, shown);
+    end.before(button);
+  });
+}
+addEffectButtons();
 
 const body = document.body;
 const canvas = document.getElementById('screen');

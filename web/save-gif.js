@@ -41,7 +41,7 @@ function runToSave(program) {
   const options = ['--seed', String(run.seed)];
   if (frames !== '0') options.push('--frames', frames);
   if (run.keys !== '') options.push('--keys', run.keys);
-  if (run.effects !== 'sfua') options.push('--effects', run.effects);
+  if (run.effects !== '') options.push('--effects', run.effects);
   // The recording's delays are for 60 frames a second unless told
   // otherwise, as the share link's are: --fps only for another pace.
   if (run.pace !== 0 && run.pace !== kDefaultPace) options.push('--fps', String(run.pace));

@@ -17,9 +17,7 @@ int64_t FrameRateFigure(int64_t frameCount, uint32_t startTickCount, uint32_t en
 }
 
 void StopClock(State& s) {
-  uint32_t now = ReadTickCount(s.platform.ticks);
-  s.elapsedTicks = static_cast<int16_t>(static_cast<uint16_t>(now) - s.startTicks);
-  s.endTickCount = now;
+  s.endTickCount = ReadTickCount(s.platform.ticks);
 }
 
 bool ExitReport(const State& s) {

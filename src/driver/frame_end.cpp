@@ -1,5 +1,5 @@
 // Between a frame's drawing and the next frame: the scripted keys and the
-// display's update before the keyboard poll, and after it the observer,
+// display's update before the keyboard poll, and after it the observers,
 // the reasons to stop and the pace.
 #include "driver/program.h"
 #include "platform/signals.h"
@@ -25,8 +25,8 @@ void ServeFrame(State& s) {
 
 uint8_t ReadKey(State& s) {
   uint8_t code = ReadKeyCode(s.platform.keys);
-  if (s.run.observer != nullptr) {
-    s.run.observer->KeyRead(s.frameCount, code);
+  for (FrameObserver* observer : s.run.observers) {
+    observer->KeyRead(s.frameCount, code);
   }
   return code;
 }
@@ -72,8 +72,8 @@ StopReason StopAfterFrame(State& s, bool escapeRead) {
 }  // namespace
 
 StopReason EndFrame(State& s, bool escapeRead) {
-  if (s.run.observer != nullptr) {
-    s.run.observer->FrameEnded(s.frameCount, s.platform.screen);
+  for (FrameObserver* observer : s.run.observers) {
+    observer->FrameEnded(s.frameCount, s.platform.screen);
   }
   StopReason reason = StopAfterFrame(s, escapeRead);
   if (reason == StopReason::None && s.run.pace > 0) {

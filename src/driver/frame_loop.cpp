@@ -1,26 +1,13 @@
+#include "driver/effect_steps.h"
 #include "driver/program.h"
-#include "effects/fountain.h"
-#include "effects/rocket.h"
-#include "effects/snow.h"
-#include "effects/swirl.h"
-
-namespace {
-constexpr uint8_t kEscape = 27;
-}
+#include "platform/pc_keys.h"
 
 void RunFramePhases(State& s) {
   EmitterUpdate(s);
-  if (s.snowOn) {
-    SnowPhase(s);
-  }
-  if (s.fireworksOn) {
-    FireworksPhase(s);
-  }
-  if (s.fountainsOn) {
-    FountainPhase(s);
-  }
-  if (s.swirlOn) {
-    SwirlPhase(s);
+  for (const EffectSteps& effect : kEffectSteps) {
+    if (s.*effect.on) {
+      effect.phase(s);
+    }
   }
   s.frameCount = s.frameCount + 1;
 }
@@ -28,25 +15,12 @@ void RunFramePhases(State& s) {
 // Keys are compared exactly: upper case and every other code do nothing.
 // Each toggle is followed by its erase pass, whichever way it went.
 void HandleKey(State& s, uint8_t key) {
-  switch (key) {
-    case 's':
-      s.snowOn = !s.snowOn;
-      SnowErasePass(s);
-      break;
-    case 'f':
-      s.fireworksOn = !s.fireworksOn;
-      FireworksErasePass(s);
-      break;
-    case 'u':
-      s.fountainsOn = !s.fountainsOn;
-      FountainErasePass(s);
-      break;
-    case 'a':
-      s.swirlOn = !s.swirlOn;
-      SwirlErasePass(s);
-      break;
-    default:
-      break;
+  for (size_t i = 0; i < kEffectCount; ++i) {
+    if (key == static_cast<uint8_t>(kEffects[i].key)) {
+      s.*kEffectSteps[i].on = !(s.*kEffectSteps[i].on);
+      kEffectSteps[i].erasePass(s);
+      return;
+    }
   }
 }
 
@@ -56,7 +30,7 @@ bool PollKeyboard(State& s) {
   }
   s.lastKey = ReadKey(s);
   HandleKey(s, s.lastKey);
-  return s.lastKey == kEscape;
+  return s.lastKey == kEscapeCode;
 }
 
 StopReason StepFrame(State& s) {

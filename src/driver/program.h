@@ -30,10 +30,10 @@ bool PollKeyboard(State& s);
 // keys of this frame and lets the display show the screen and take input.
 void ServeFrame(State& s);
 
-// Reads one key code for the program, telling the observer.
+// Reads one key code for the program, telling the observers.
 uint8_t ReadKey(State& s);
 
-// After the frame's keyboard poll: tells the observer, says whether the
+// After the frame's keyboard poll: tells the observers, says whether the
 // run must stop and why, and otherwise holds the run to its pace.
 StopReason EndFrame(State& s, bool escapeRead);
 

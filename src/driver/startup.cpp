@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "effects/snow.h"
+#include "driver/effect_steps.h"
 #include "model/tables.h"
 
 namespace {
@@ -23,11 +23,9 @@ void Startup(State& s, std::string& displayWhy) {
   s.swirlAngle = 360.0;
   s.seed = SeedRandomGenerator(s.platform, s.run.seedGiven, s.run.seed);
   BuildTrigTables(s);
-  const StartEffects& on = s.run.startEffects;
-  s.snowOn = on.snow;
-  s.fountainsOn = on.fountains;
-  s.fireworksOn = on.fireworks;
-  s.swirlOn = on.swirl;
+  for (size_t i = 0; i < kEffectCount; ++i) {
+    s.*kEffectSteps[i].on = s.run.startEffects.*kEffects[i].startsOn;
+  }
   ForLoopIndex(s, kBurstDirections, [&] { FillBurstEntry(s); });
   // Every rocket and fountain drop is launched in the first frame.
   ForLoopIndex(s, kRocketCount, [&] { s.rockets[s.loopIndex].done = true; });
@@ -36,7 +34,6 @@ void Startup(State& s, std::string& displayWhy) {
   s.orbitAngle = 1.0;
   OpenRunDisplay(s, displayWhy);
   s.startTickCount = ReadTickCount(s.platform.ticks);
-  s.startTicks = static_cast<uint16_t>(s.startTickCount);
 }
 
 void CloseDisplay(State& s) {

@@ -5,24 +5,21 @@
 
 #include "driver/program.h"
 #include "entry/run.h"
+#include "platform/pc_keys.h"
 
 namespace {
 
-// The replay's one observer: the stream's pictures, and the progress.
-class ExportObserver final : public FrameObserver {
+// Tells the page how far the replay has gone.
+class ExportProgress final : public FrameObserver {
  public:
-  ExportObserver(GifStream& stream, GifExportProgress progress, void* user)
-      : stream_(stream), progress_(progress), user_(user) {}
-  void KeyRead(int64_t, uint8_t) override {}
-  void FrameEnded(int64_t frame, const Screen& screen) override {
-    stream_.FrameEnded(frame, screen);
-    if (progress_ != nullptr && frame % kGifExportProgressFrames == 0) {
+  ExportProgress(GifExportProgress progress, void* user) : progress_(progress), user_(user) {}
+  void FrameEnded(int64_t frame, const Screen&) override {
+    if (frame % kGifExportProgressFrames == 0) {
       progress_(frame, user_);
     }
   }
 
  private:
-  GifStream& stream_;
   GifExportProgress progress_;
   void* user_;
 };
@@ -33,7 +30,7 @@ bool ExportGif(const Options& options, GifSink& sink, GifExportProgress progress
                int64_t& frames, std::string& error) {
   frames = 0;
   bool escapes = std::any_of(options.keys.begin(), options.keys.end(),
-                             [](const ScriptedKey& key) { return key.code == 27; });
+                             [](const ScriptedKey& key) { return key.code == kEscapeCode; });
   if (options.frames == 0 && !escapes) {
     error = "a run without an end cannot be saved";
     return false;
@@ -45,8 +42,11 @@ bool ExportGif(const Options& options, GifSink& sink, GifExportProgress progress
   s.run.display = DisplayKind::Headless;
   s.run.pace = 0;
   GifStream stream;
-  ExportObserver observer(stream, progress, user);
-  s.run.observer = &observer;
+  ExportProgress told(progress, user);
+  s.run.observers = {&stream};
+  if (progress != nullptr) {
+    s.run.observers.push_back(&told);
+  }
   std::string displayWhy;
   Startup(s, displayWhy);
   if (!s.platform.screen.open) {

@@ -8,6 +8,7 @@
 #include "entry/options.h"
 #include "entry/run.h"
 #include "entry/run_program.h"
+#include "entry/usage.h"
 #include "platform/console.h"
 #include "platform/output/run_log.h"
 #include "platform/output/run_outputs.h"
@@ -46,7 +47,7 @@ int RunProgram(int argc, char** argv) {
     return kStatusBadArguments;
   }
   if (options.help) {
-    return Print(kUsage);
+    return Print(Usage().c_str());
   }
   if (options.version) {
     return Print((std::string(kVersion) + "\n").c_str());
@@ -66,7 +67,7 @@ int RunProgram(int argc, char** argv) {
 
   InstallStopSignalHandlers();
   RunSettings settings = SettingsFrom(options);
-  settings.observer = &outputs;
+  settings.observers = outputs.Observers();
   Run run;
   int status = 0;
   if (!run.Begin(std::move(settings), status)) {

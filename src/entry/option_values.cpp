@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 
 #include "entry/options.h"
 #include "platform/key_names.h"
 
 namespace {
 
-// The value of `text` among `names`, each a name and what it stands for.
+// The value of `text` among `names`.
 template <typename Value, size_t N>
-bool ParseName(std::string_view text, const std::pair<std::string_view, Value> (&names)[N],
-               Value& value) {
+bool ParseName(std::string_view text, const NamedValue<Value> (&names)[N], Value& value) {
   for (const auto& [name, meaning] : names) {
     if (text == name) {
       value = meaning;
@@ -62,32 +60,19 @@ bool ParseWindowId(std::string_view text, unsigned long& id) {
 }
 
 bool ParseDisplay(std::string_view text, DisplayKind& kind) {
-  static constexpr std::pair<std::string_view, DisplayKind> kNames[] = {
-      {"auto", DisplayKind::Auto},
-      {"headless", DisplayKind::Headless},
-      {"window", DisplayKind::Window},
-      {"terminal", DisplayKind::Terminal}};
-  return ParseName(text, kNames, kind);
+  return ParseName(text, kDisplayNames, kind);
 }
 
 bool ParseScale(std::string_view text, WindowScale& scale) {
-  static constexpr std::pair<std::string_view, WindowScale> kNames[] = {
-      {"integer", WindowScale::Integer}, {"fit", WindowScale::Fit}};
-  return ParseName(text, kNames, scale);
+  return ParseName(text, kScaleNames, scale);
 }
 
 bool ParseRenderer(std::string_view text, WindowRenderer& renderer) {
-  static constexpr std::pair<std::string_view, WindowRenderer> kNames[] = {
-      {"auto", WindowRenderer::Auto}, {"gpu", WindowRenderer::Gpu}, {"software", WindowRenderer::Software}};
-  return ParseName(text, kNames, renderer);
+  return ParseName(text, kRendererNames, renderer);
 }
 
 bool ParseTerminalMode(std::string_view text, TerminalMode& mode) {
-  static constexpr std::pair<std::string_view, TerminalMode> kNames[] = {
-      {"auto", TerminalMode::Auto},       {"sixel", TerminalMode::Sixel},
-      {"kitty", TerminalMode::Kitty},     {"braille", TerminalMode::Braille},
-      {"blocks", TerminalMode::Blocks}};
-  return ParseName(text, kNames, mode);
+  return ParseName(text, kTerminalModeNames, mode);
 }
 
 bool ParseKeyList(std::string_view text, std::vector<ScriptedKey>& keys, std::string& error) {

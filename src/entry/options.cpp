@@ -2,144 +2,28 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <limits>
+#include <utility>
+#include <vector>
 
+#include "entry/option_table.h"
 #include "entry/option_values.h"
 
 namespace {
 
-// A GIF in a file named .png would be opened as the wrong kind of picture.
-bool EndsInGif(std::string_view name) {
-  constexpr std::string_view kSuffix = ".gif";
-  if (name.size() <= kSuffix.size()) {
-    return false;
-  }
-  std::string_view end = name.substr(name.size() - kSuffix.size());
-  for (size_t i = 0; i < kSuffix.size(); ++i) {
-    if ((end[i] | 0x20) != kSuffix[i]) {
-      return false;
-    }
-  }
-  return name[name.size() - kSuffix.size() - 1] != '/';
-}
-
-// Applies one option that takes a value.
-bool ApplyValue(std::string_view name, std::string_view value, Options& options,
-                std::string& error) {
-  auto expect = [&](const char* what) {
-    error = std::string(name) + ": expected " + what + ", got '" + Printable(value) + "'";
-    return false;
-  };
-  if (name == "--display") {
-    return ParseDisplay(value, options.display) || expect("auto, window, terminal or headless");
-  }
-  if (name == "--terminal-mode") {
-    return ParseTerminalMode(value, options.displaySettings.terminalMode) ||
-           expect("auto, sixel, kitty, braille or blocks");
-  }
-  if (name == "--seed") {
-    options.seedGiven = true;
-    return ParseNumber<uint32_t>(value, 0, std::numeric_limits<uint32_t>::max(), options.seed) ||
-           expect("a whole number from 0 to 4294967295");
-  }
-  if (name == "--effects") {
-    // Values add up: an effect starts on only if each of them names it.
-    options.effectsGiven = true;
-    return ApplyEffectLetters(value, options.effects) ||
-           expect("the effects that start on as letters, each once: s snow, f fireworks, "
-                  "u fountains, a swirl; or none");
-  }
-  if (name == "--frames") {
-    return ParseNumber<int64_t>(value, 1, kMaxFrame, options.frames) ||
-           expect("a whole number from 1 to 9223372036854775807");
-  }
-  if (name == "--keys") {
-    // Lists add up: a saved run too long for one argument comes as several.
-    // They are put in frame order once all are read (SortKeys).
-    std::vector<ScriptedKey> keys;
-    if (!ParseKeyList(value, keys, error)) {
-      return false;
-    }
-    options.keys.insert(options.keys.end(), keys.begin(), keys.end());
-    return true;
-  }
-  if (name == "--fps") {
-    return ParseNumber<int32_t>(value, 1, 1000000, options.fps) ||
-           expect("a whole number from 1 to 1000000");
-  }
-  if (name == "--window-id") {
-    options.windowIdGiven = true;
-    return ParseWindowId(value, options.displaySettings.windowId) ||
-           expect("a window id, decimal or 0x hex");
-  }
-  if (name == "--scale") {
-    return ParseScale(value, options.displaySettings.scale) || expect("integer or fit");
-  }
-  if (name == "--renderer") {
-    return ParseRenderer(value, options.displaySettings.renderer) || expect("auto, gpu or software");
-  }
-  if (name == "--record-every") {
-    return ParseNumber<int32_t>(value, 1, 1000000, options.recordEvery) ||
-           expect("a whole number from 1 to 1000000");
-  }
-  if (name == "--replay" && !options.replayPath.empty()) {
-    error = "--replay: given twice; one saved run is replayed at a time";
-    return false;
-  }
-  if (name == "--dump" || name == "--record" || name == "--save-run" || name == "--replay") {
-    if (value.empty()) {
-      return expect("a file name");
-    }
-    if (name == "--record" && !EndsInGif(value)) {
-      error = "--record: the recording is a GIF, so its name must end in .gif, got '" +
-              PrintableName(value) + "'";
-      return false;
-    }
-    std::string& path = name == "--dump"       ? options.dumpPath
-                        : name == "--record"   ? options.recordPath
-                        : name == "--save-run" ? options.saveRunPath
-                                               : options.replayPath;
-    path = value;
-    return true;
-  }
-  error = "unknown option '" + Printable(name) + "' (see --help)";
-  return false;
-}
-
-bool TakesValue(std::string_view name) {
-  for (const char* known : {"--display", "--terminal-mode", "--seed", "--effects", "--frames", "--keys", "--fps",
-                            "--dump", "--record", "--record-every", "--save-run", "--replay",
-                            "--window-id", "--scale", "--renderer"}) {
-    if (name == known) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// The options that take no value, as the setting each turns on.
-bool* Flag(std::string_view name, Options& options) {
-  DisplaySettings& settings = options.displaySettings;
-  if (name == "--fullscreen") {
-    return &settings.fullscreen;
-  }
-  if (name == "--screensaver") {
-    return &settings.screensaver;
-  }
-  if (name == "--root") {
-    return &settings.rootWindow;
-  }
-  return nullptr;
-}
-
 // -h and -V, alone or bundled as GNU tools take them ("-hV").
 bool ShortOptions(std::string_view argument, Options& options) {
-  if (argument.size() < 2 || argument[0] != '-' || argument[1] == '-' ||
-      argument.find_first_not_of("hV", 1) != std::string_view::npos) {
+  if (argument.size() < 2 || argument[0] != '-' || argument[1] == '-') {
     return false;
   }
   for (char letter : argument.substr(1)) {
-    (letter == 'h' ? options.help : options.version) = true;
+    const Option* option = FindOption(std::string{'-', letter});
+    if (option == nullptr || !option->value.empty()) {
+      return false;
+    }
+  }
+  std::string unused;
+  for (char letter : argument.substr(1)) {
+    FindOption(std::string{'-', letter})->apply("", options, unused);
   }
   return true;
 }
@@ -149,8 +33,18 @@ bool ShortOptions(std::string_view argument, Options& options) {
 bool IsOption(std::string_view word) {
   Options scratch;
   std::string_view name = word.substr(0, word.find('='));
-  return word == "--help" || word == "--version" || ShortOptions(word, scratch) ||
-         Flag(word, scratch) != nullptr || (name.starts_with("--") && TakesValue(name));
+  return ShortOptions(word, scratch) || (name.starts_with("--") && FindOption(name) != nullptr);
+}
+
+// "--seed, --effects, --frames and --keys".
+std::string SavedRunOptions() {
+  std::vector<std::string_view> names;
+  for (const Option& option : OptionTable()) {
+    if (option.inSavedRun) {
+      names.push_back(option.name);
+    }
+  }
+  return WordsAsChoice(names, "and");
 }
 
 // Where the words come from: a saved run's line may hold only what
@@ -162,19 +56,7 @@ bool ParseWords(const std::vector<std::string_view>& words, Options& options, Wo
   bool saved = source == Words::SavedRun;
   for (size_t i = 0; i < words.size(); ++i) {
     std::string_view argument = words[i];
-    if (!saved && argument == "--help") {
-      options.help = true;
-      continue;
-    }
-    if (!saved && argument == "--version") {
-      options.version = true;
-      continue;
-    }
     if (!saved && ShortOptions(argument, options)) {
-      continue;
-    }
-    if (bool* flag = saved ? nullptr : Flag(argument, options)) {
-      *flag = true;
       continue;
     }
     std::string_view name = argument;
@@ -186,18 +68,17 @@ bool ParseWords(const std::vector<std::string_view>& words, Options& options, Wo
       value = argument.substr(equals + 1);
       inlineValue = true;
     }
-    if (saved && name != "--seed" && name != "--frames" && name != "--keys" &&
-        name != "--effects") {
-      error = std::string("a saved run holds only --seed, --frames, --keys and --effects, not '")
-                  .append(Printable(argument))
-                  .append("'");
+    const Option* option = name.starts_with("--") ? FindOption(name) : nullptr;
+    if (saved && (option == nullptr || !option->inSavedRun)) {
+      error = "a saved run holds only " + SavedRunOptions() + ", not '" + Printable(argument) + "'";
       return false;
     }
-    if (!TakesValue(name)) {
+    // A flag takes no value, not even after '='.
+    if (option == nullptr || (option->value.empty() && inlineValue)) {
       error = "unknown option '" + Printable(argument) + "' (see --help)";
       return false;
     }
-    if (!inlineValue) {
+    if (!option->value.empty() && !inlineValue) {
       if (i + 1 == words.size()) {
         error = std::string(name) + ": missing value (see --help)";
         return false;
@@ -209,7 +90,12 @@ bool ParseWords(const std::vector<std::string_view>& words, Options& options, Wo
         return false;
       }
     }
-    if (!ApplyValue(name, value, options, error)) {
+    error.clear();
+    if (!option->apply(value, options, error)) {
+      if (error.empty()) {
+        error = std::string(name) + ": expected " + ExpectedValue(*option) + ", got '" +
+                Printable(value) + "'";
+      }
       return false;
     }
   }

@@ -55,6 +55,3 @@ inline constexpr int32_t kUnattendedFps = 60;
 // Parses a key list, "FRAME:KEY,FRAME:KEY,...", into keys in the order they
 // enter the buffer (by frame, and in the order given within a frame).
 bool ParseKeyList(std::string_view text, std::vector<ScriptedKey>& keys, std::string& error);
-
-extern const char kUsage[];
-extern const char kVersion[];

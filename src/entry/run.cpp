@@ -11,9 +11,9 @@
 #include "platform/console.h"
 #include "platform/signals.h"
 
-// Not to a terminal that hung up: it takes nothing more.
+// Not to a terminal that was lost: it takes nothing more.
 void Complain(const std::string& message) {
-  if (!HungUpTerminal(STDERR_FILENO)) {
+  if (!TerminalLost(STDERR_FILENO)) {
     ConsoleWriteText(stderr, ("particles: " + message + "\n").c_str());
   }
 }
@@ -50,11 +50,15 @@ bool Run::Begin(RunSettings settings, int& status) {
   }
   if (!s.platform.screen.open) {
     Complain("display did not open: " + why);
-  } else if (s.run.observer != nullptr && !s.run.observer->RunStarted(s.run, *s.device, why)) {
-    CloseDisplay(s);
-    Complain("cannot write " + why);
-    status = kStatusOutputFailed;
-    return false;
+    return true;
+  }
+  for (FrameObserver* observer : s.run.observers) {
+    if (!observer->RunStarted(s.run, *s.device, why)) {
+      CloseDisplay(s);
+      Complain("cannot write " + why);
+      status = kStatusOutputFailed;
+      return false;
+    }
   }
   return true;
 }
@@ -81,8 +85,8 @@ int Run::End(StopReason reason) {
   StopClock(s);
   int status = StatusFor(reason, s);
   std::vector<std::string> errors;
-  if (s.run.observer != nullptr) {
-    s.run.observer->RunEnded(s.platform.screen, s.seed, s.frameCount, errors);
+  for (FrameObserver* observer : s.run.observers) {
+    observer->RunEnded(s.platform.screen, s.seed, s.frameCount, errors);
   }
   // On the terminal a message written before this would go to the
   // alternate screen, which vanishes as the terminal is given back.

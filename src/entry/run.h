@@ -1,7 +1,7 @@
 #pragma once
 // One run of the animation, as both entries drive it: the options applied,
 // start-up with the display opened through its factory, the frames, and
-// the end (the observer's files finished, the display closed once, every
+// the end (the observers' files finished, the display closed once, every
 // message, the "FPS: " line and the exit status).
 #include <memory>
 #include <string>
@@ -27,7 +27,7 @@ class Run {
 
   // Start-up on `settings`. A display that did not open is complained of,
   // and drawing then fails at the first pixel, as it always has. False,
-  // with the exit status in `status`, when the observer cannot start: the
+  // with the exit status in `status`, when an observer cannot start: the
   // run ends before its first frame.
   bool Begin(RunSettings settings, int& status);
 

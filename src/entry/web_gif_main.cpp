@@ -12,10 +12,10 @@
 
 #include "entry/gif_export.h"
 #include "entry/options.h"
+#include "entry/run.h"
 
 namespace {
 
-constexpr int kStatusBadArguments = 2;
 constexpr int kStatusFailed = 1;
 // The size of the pieces handed over: few messages, little memory.
 constexpr size_t kPieceBytes = size_t{1} << 20;

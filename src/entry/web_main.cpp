@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/effect_steps.h"
 #include "entry/options.h"
 #include "entry/run.h"
 #include "platform/key_log.h"
@@ -45,7 +46,6 @@ class SharedKeys final : public FrameObserver {
     return true;
   }
   void KeyRead(int64_t frame, uint8_t code) override { log_.Add(frame, code); }
-  void FrameEnded(int64_t, const Screen&) override {}
   bool complete() const { return log_.complete(); }
   const std::vector<ScriptedKey>& keys() const { return log_.keys(); }
 
@@ -192,7 +192,7 @@ void StartRun() {
   RunSettings settings = SettingsFrom(page.options);
   settings.display = DisplayKind::Web;
   settings.pace = 0;
-  settings.observer = &page.keyLog;
+  settings.observers = {&page.keyLog};
   page.run = std::make_unique<Run>();
   page.run->state().platform.ticks.nowNanoseconds = ShownNanoseconds;
   int status = 0;
@@ -244,19 +244,24 @@ EMSCRIPTEN_KEEPALIVE void particles_set_picture_size(int width, int height) {
   }
 }
 
-// The four effect switches: snow 1, fireworks 2, fountains 4, swirl 8.
+// The effect switches, one bit each in the order of the effect table
+// (the page's effects.js): the first effect's 1, the next's 2...
 EMSCRIPTEN_KEEPALIVE int particles_switches() {
   if (!page.run) {
     return 0;
   }
   const State& s = page.run->state();
-  return (s.snowOn ? 1 : 0) | (s.fireworksOn ? 2 : 0) | (s.fountainsOn ? 4 : 0) |
-         (s.swirlOn ? 8 : 0);
+  int switches = 0;
+  for (size_t i = 0; i < kEffectCount; ++i) {
+    switches |= s.*kEffectSteps[i].on ? 1 << i : 0;
+  }
+  return switches;
 }
 
-// The effects the run started with, as --effects spells them.
+// The effects the run started with, as --effects spells them; empty where
+// all start on, as on a command line without --effects.
 EMSCRIPTEN_KEEPALIVE const char* particles_start_effects() {
-  page.effects = EffectLetters(page.options.effects);
+  page.effects = page.options.effects == StartEffects{} ? "" : EffectLetters(page.options.effects);
   return page.effects.c_str();
 }
 
@@ -270,13 +275,7 @@ EMSCRIPTEN_KEEPALIVE const char* particles_keys_read() {
   if (!page.keyLog.complete()) {
     return nullptr;
   }
-  page.shared.clear();
-  for (const ScriptedKey& key : page.keyLog.keys()) {
-    if (!page.shared.empty()) {
-      page.shared += ',';
-    }
-    AppendKeyItem(page.shared, key);
-  }
+  page.shared = KeyList(page.keyLog.keys());
   return page.shared.c_str();
 }
 

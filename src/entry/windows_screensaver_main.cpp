@@ -15,20 +15,16 @@
 #include "platform/windows/win32_registry.h"
 #include "platform/windows/win32_screensaver_args.h"
 #include "platform/windows/win32_settings_dialog.h"
+#include "platform/windows/windows_text.h"
 
 namespace {
-
 
 std::vector<std::string> Arguments() {
   int count = 0;
   wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> arguments;
   for (int i = 1; i < count; ++i) {
-    std::string narrow;
-    for (const wchar_t* c = words[i]; *c != L'\0'; ++c) {
-      narrow += *c < 0x80 ? static_cast<char>(*c) : '?';
-    }
-    arguments.push_back(narrow);
+    arguments.push_back(Narrow(words[i], wcslen(words[i])));
   }
   LocalFree(words);
   return arguments;
@@ -64,12 +60,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ScreensaverRequest request;
   std::string error;
   if (!ParseScreensaverArguments(Arguments(), request, error)) {
-    std::wstring text = L"particles.scr: " + std::wstring(error.begin(), error.end());
+    std::wstring text = Widen("particles.scr: " + error);
     MessageBoxW(nullptr, text.c_str(), L"Particles", MB_OK | MB_ICONERROR);
     return kStatusBadArguments;
   }
   if (request.mode == ScreensaverMode::Settings) {
-    RunSettingsDialog(reinterpret_cast<HWND>(static_cast<uintptr_t>(request.window)));
+    ShowSettingsDialog(reinterpret_cast<HWND>(static_cast<uintptr_t>(request.window)));
     return 0;
   }
   return RunScreensaver(request);

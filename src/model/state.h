@@ -41,9 +41,10 @@ struct State {
   bool swirlOn;
 
   int64_t frameCount;  // a run may go on for any number of frames
-  uint16_t startTicks;    // low 16 bits of the tick count when the loop began
-  int16_t elapsedTicks;   // computed at exit
-  uint32_t startTickCount;  // the whole count, for runs too long for 16 bits
+  // The tick count when the loop began and when it ended: the exit
+  // report's elapsed ticks are their difference's low 16 bits, and the
+  // whole difference for runs too long for 16 bits (FrameRateFigure).
+  uint32_t startTickCount;
   uint32_t endTickCount;
   uint8_t lastKey;
 

@@ -31,7 +31,7 @@ bool TerminalTakesTheLine() {
 
 }  // namespace
 
-bool HungUpTerminal(int descriptor) {
+bool TerminalLost(int descriptor) {
   struct stat info {};
   pollfd end{descriptor, POLLOUT, 0};
   return fstat(descriptor, &info) == 0 && S_ISCHR(info.st_mode) && poll(&end, 1, 0) > 0 &&
@@ -41,7 +41,7 @@ bool HungUpTerminal(int descriptor) {
 bool ConsoleEndLine() {
   // Asked before the line end, which flushes a terminal's line at once. A
   // terminal that hung up gets nothing more, and that is no failure.
-  if (HungUpTerminal(STDOUT_FILENO) || !TerminalTakesTheLine()) {
+  if (TerminalLost(STDOUT_FILENO) || !TerminalTakesTheLine()) {
     __fpurge(stdout);
     return true;
   }

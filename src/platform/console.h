@@ -18,6 +18,6 @@ void ConsoleWriteText(FILE* stream, const char* text);
 // Ends the program with the given status, output flushed.
 [[noreturn]] void ExitProgram(int status);
 
-// True when `descriptor` is a terminal that hung up (its window closed):
-// nothing more is written to it.
-bool HungUpTerminal(int descriptor);
+// True when `descriptor` is a terminal that was lost (it hung up: its
+// window closed): nothing more is written to it.
+bool TerminalLost(int descriptor);

@@ -41,7 +41,9 @@ struct DeviceEvents {
 class DisplayDevice {
  public:
   virtual ~DisplayDevice() = default;
-  virtual const char* Name() const = 0;
+  // Whether the animation itself is drawn on the terminal, which then has
+  // no room for anything else (a progress bar).
+  virtual bool DrawsOnTerminal() const { return false; }
 
   // Called once a frame, just before the keyboard is polled. Shows the
   // screen when a new picture is due and moves typed keys into the buffer.

@@ -2,14 +2,12 @@
 
 #include <charconv>
 
-namespace {
-constexpr uint8_t kEscape = 27;
-}
+#include "platform/pc_keys.h"
 
 void AppendKeyName(std::string& out, uint8_t c) {
   if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
     out += static_cast<char>(c);
-  } else if (c == kEscape) {
+  } else if (c == kEscapeCode) {
     out += "Esc";
   } else {
     out += '#';
@@ -23,13 +21,24 @@ void AppendKeyItem(std::string& out, const ScriptedKey& key) {
   AppendKeyName(out, key.code);
 }
 
+std::string KeyList(const std::vector<ScriptedKey>& keys) {
+  std::string list;
+  for (const ScriptedKey& key : keys) {
+    if (!list.empty()) {
+      list += ',';
+    }
+    AppendKeyItem(list, key);
+  }
+  return list;
+}
+
 bool ParseKeyName(std::string_view name, uint8_t& code) {
   if (name.size() == 1) {
     code = static_cast<uint8_t>(name.front());
     return true;
   }
   if (name == "Esc") {
-    code = kEscape;
+    code = kEscapeCode;
     return true;
   }
   if (name.size() < 2 || name.front() != '#') {

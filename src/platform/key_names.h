@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/run_settings.h"
 
@@ -17,6 +18,9 @@ void AppendKeyName(std::string& out, uint8_t code);
 
 // FRAME:KEY, spelt as above.
 void AppendKeyItem(std::string& out, const ScriptedKey& key);
+
+// The whole list, FRAME:KEY items joined by commas.
+std::string KeyList(const std::vector<ScriptedKey>& keys);
 
 // A key's name as written above or typed by hand: one character, "Esc",
 // or #N with N from 0 to 255. False for anything else.

@@ -9,6 +9,9 @@ struct PcKey {
   bool operator==(const PcKey&) const = default;
 };
 
+// Esc's character, which ends the run and starts a terminal's sequences.
+inline constexpr uint8_t kEscapeCode = 27;
+
 // The keys without a character of their own, which every display maps its
 // own key names onto.
 enum class PcExtended : uint8_t {

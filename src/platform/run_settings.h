@@ -6,7 +6,7 @@
 
 #include "platform/display.h"
 #include "platform/screen.h"
-#include "platform/start_effects.h"
+#include "platform/effect_table.h"
 
 // A key the command line puts into the buffer before the poll of a frame.
 struct ScriptedKey {
@@ -17,15 +17,16 @@ struct ScriptedKey {
 
 struct RunSettings;
 
-// Told of a run as it goes, for the output files and the page's share link.
+// Told of a run as it goes: each output file, the page's share link, the
+// page's GIF. A run tells every one of its observers, in order.
 class FrameObserver {
  public:
   virtual ~FrameObserver() = default;
   // Once the display is open; false with `error` to end the run before
   // its first frame.
   virtual bool RunStarted(const RunSettings&, const DisplayDevice&, std::string&) { return true; }
-  virtual void KeyRead(int64_t frame, uint8_t code) = 0;
-  virtual void FrameEnded(int64_t frame, const Screen& screen) = 0;
+  virtual void KeyRead(int64_t /*frame*/, uint8_t /*code*/) {}
+  virtual void FrameEnded(int64_t /*frame*/, const Screen&) {}
   // After the last frame, before the display closes: each failure to keep
   // what was asked adds one message to `errors`.
   virtual void RunEnded(const Screen&, uint32_t /*seed*/, int64_t /*frames*/,
@@ -45,6 +46,6 @@ struct RunSettings {
   std::vector<ScriptedKey> script;  // in frame order
   int64_t frameLimit = 0;           // 0: run until Esc
   double pace = 0;                  // frames a second; 0: unpaced
-  FrameObserver* observer = nullptr;
+  std::vector<FrameObserver*> observers;  // told of the run in this order
   bool frameRateReport = true;  // the "FPS:" line at the end
 };

@@ -10,6 +10,9 @@ struct TickCounter {
 };
 
 uint64_t MonotonicNanoseconds();
+inline int64_t MonotonicMilliseconds() {
+  return static_cast<int64_t>(MonotonicNanoseconds() / 1'000'000);
+}
 
 // Sets the counter's origin to now; the count starts at 0.
 void StartTickCounter(TickCounter& ticks);

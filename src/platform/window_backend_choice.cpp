@@ -86,7 +86,7 @@ class DesktopSdlWindowSystem final : public SdlWindowSystem {
     }
     return std::make_unique<WaylandWindowSurface>(scale);
   }
-  bool Monitors(SDL_Window* window, PictureRect& screen, MonitorAreas& monitors) override {
+  bool Monitors(SDL_Window* window, PicturePlace& screen, MonitorAreas& monitors) override {
     return XMonitorsOf(window, screen, monitors);
   }
   void SetIcon(SDL_Window* window) override { SetXWindowIcon(window, WindowIconProperty()); }

@@ -20,10 +20,10 @@ for file in bin/particles share/man/man6/particles.6 share/applications/particle
   [ -s "$prefix/$file" ] || fail "missing $file"
 done
 [ -x "$prefix/bin/particles" ] || fail "bin/particles is not executable"
-if [ -f "$source/data/xscreensaver/particles.xml" ]; then
-  cmp -s "$source/data/xscreensaver/particles.xml" "$prefix/share/xscreensaver/config/particles.xml" ||
-    fail "the xscreensaver settings are not installed"
-fi
+cmp -s "$build/particles.xml" "$prefix/share/xscreensaver/config/particles.xml" ||
+  fail "the xscreensaver settings are not installed"
+cmp -s "$build/particles.bash-completion" "$prefix/share/bash-completion/completions/particles" ||
+  fail "the bash completion is not installed"
 for size in 16 32 48 64 128 256; do
   icon=$prefix/share/icons/hicolor/${size}x${size}/apps/particles.png
   [ "$(identify -format '%wx%h' "$icon" 2>&1)" = "${size}x${size}" ] || fail "icon $icon is not ${size}x${size}"

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -259,4 +261,11 @@ char ProcessState(pid_t pid) {
 
 Outcome RunChild(const ChildSetup& setup, std::chrono::milliseconds limit) {
   return ChildProcess(setup).Wait(limit);
+}
+
+void WithoutProc() {
+  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      umount2("/proc", MNT_DETACH) != 0) {
+    _exit(kNoMountNamespace);
+  }
 }

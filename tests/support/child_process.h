@@ -23,6 +23,12 @@ struct Outcome {
   long maxRssKiB = 0;  // its peak resident memory, or its waited children's
 };
 
+// A child's `prepare` that takes /proc away, in a mount namespace of the
+// child's own; where none can be had (it needs root) the child exits with
+// kNoMountNamespace.
+inline constexpr int kNoMountNamespace = 77;
+void WithoutProc();
+
 struct ChildSetup {
   std::vector<std::string> args{};  // after the program's name
   // A path, or a name looked up on the PATH.

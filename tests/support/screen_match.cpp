@@ -5,7 +5,7 @@
 #include "support/engine_fixture.h"
 #include "platform/output/png_file.h"
 
-Shown ReadScreen(const XSession::Picture& picture, const PictureRect& place) {
+Shown ReadScreen(const XSession::Picture& picture, const PicturePlace& place) {
   Shown shown;
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
@@ -65,7 +65,7 @@ int32_t MatchingFrame(const Shown& shown, uint32_t seed, int32_t frames,
 // The shrunk picture stands for this screen: each lit screen pixel shows
 // lit in the drawn pixel whose block holds it, and each drawn pixel shows
 // the colour of a pixel in its block (black only where the block is).
-bool ShrunkFrom(const XSession::Picture& picture, const PictureRect& place, const Screen& screen) {
+bool ShrunkFrom(const XSession::Picture& picture, const PicturePlace& place, const Screen& screen) {
   for (int dy = 0; dy < place.height; ++dy) {
     for (int dx = 0; dx < place.width; ++dx) {
       int x0 = dx * kScreenWidth / place.width;
@@ -90,7 +90,7 @@ bool ShrunkFrom(const XSession::Picture& picture, const PictureRect& place, cons
   return true;
 }
 
-XSession::Picture Crop(const XSession::Picture& picture, const PictureRect& area) {
+XSession::Picture Crop(const XSession::Picture& picture, const PicturePlace& area) {
   XSession::Picture part;
   if (area.x < 0 || area.y < 0 || area.x + area.width > picture.width ||
       area.y + area.height > picture.height) {
@@ -107,17 +107,17 @@ XSession::Picture Crop(const XSession::Picture& picture, const PictureRect& area
   return part;
 }
 
-OnMonitors FramesOnMonitors(const XSession::Picture& picture, const std::vector<PictureRect>& monitors,
+OnMonitors FramesOnMonitors(const XSession::Picture& picture, const std::vector<PicturePlace>& monitors,
                             uint32_t seed, int32_t frames) {
   OnMonitors on;
-  for (const PictureRect& monitor : monitors) {
+  for (const PicturePlace& monitor : monitors) {
     XSession::Picture part = Crop(picture, monitor);
     Shown shown = part.width > 0 ? ReadScreen(part) : Shown{false, {}};
     on.frames.push_back(shown.marginsBlack ? MatchingFrame(shown, seed, frames) : 0);
   }
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
-      bool covered = std::any_of(monitors.begin(), monitors.end(), [&](const PictureRect& m) {
+      bool covered = std::any_of(monitors.begin(), monitors.end(), [&](const PicturePlace& m) {
         return x >= m.x && x < m.x + m.width && y >= m.y && y < m.y + m.height;
       });
       on.elsewhereBlack = on.elsewhereBlack && (covered || picture.At(x, y) == 0);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/screen.h"
-#include "platform/start_effects.h"
+#include "platform/effect_table.h"
 #include "platform/window_host/window_picture.h"
 #include "support/x_session.h"
 
@@ -16,7 +16,7 @@ struct Shown {
 
 // Reads the picture placed at `place`, each screen pixel at the centre of
 // the block it is drawn as.
-Shown ReadScreen(const XSession::Picture& picture, const PictureRect& place);
+Shown ReadScreen(const XSession::Picture& picture, const PicturePlace& place);
 // As the window places it by whole factors.
 Shown ReadScreen(const XSession::Picture& picture);
 
@@ -32,7 +32,7 @@ int32_t FindFrame(uint32_t seed, int32_t frames, const std::function<bool(const 
 // pixel shows lit in the drawn pixel whose block holds it, and each drawn
 // pixel shows the colour of a pixel in its block (black only where the
 // block is).
-bool ShrunkFrom(const XSession::Picture& picture, const PictureRect& place, const Screen& screen);
+bool ShrunkFrom(const XSession::Picture& picture, const PicturePlace& place, const Screen& screen);
 
 // The frame of a headless run of `seed` whose screen the window shows, or
 // 0 when none of the first `frames` does.
@@ -40,7 +40,7 @@ int32_t MatchingFrame(const Shown& shown, uint32_t seed, int32_t frames,
                       const StartEffects& effects = {});
 
 // The part of a picture that `area` covers.
-XSession::Picture Crop(const XSession::Picture& picture, const PictureRect& area);
+XSession::Picture Crop(const XSession::Picture& picture, const PicturePlace& area);
 
 // What each monitor of a picture that spans them shows: the frame of a
 // headless run of `seed` that its area shows, placed there as a window of
@@ -50,5 +50,5 @@ struct OnMonitors {
   std::vector<int32_t> frames;
   bool elsewhereBlack = true;
 };
-OnMonitors FramesOnMonitors(const XSession::Picture& picture, const std::vector<PictureRect>& monitors,
+OnMonitors FramesOnMonitors(const XSession::Picture& picture, const std::vector<PicturePlace>& monitors,
                             uint32_t seed, int32_t frames);

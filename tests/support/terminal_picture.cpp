@@ -21,7 +21,7 @@ int PaletteIndex(uint32_t rgb) {
   return -1;
 }
 
-ShownPicture ReadPicture(const XSession::Picture& picture, const PicturePlace& place, int left,
+ShownPicture ReadPicture(const XSession::Picture& picture, const CellPicturePlace& place, int left,
                          int top) {
   ShownPicture shown;
   int scale = std::max(place.scale, 1);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/terminal/picture_place.h"
+#include "platform/terminal/cell_picture_place.h"
 #include "support/x_session.h"
 
 // The palette index a screen colour shows. Sixel gives colours in whole
@@ -22,7 +22,7 @@ struct ShownPicture {
 };
 
 // Reads the picture placed at `place`, its top-left pixel at (left, top).
-ShownPicture ReadPicture(const XSession::Picture& picture, const PicturePlace& place, int left,
+ShownPicture ReadPicture(const XSession::Picture& picture, const CellPicturePlace& place, int left,
                          int top);
 
 // The first frame of the headless run of `seed` that `shown` is, within

@@ -136,20 +136,8 @@ XSession::Picture TerminalWindow::Capture() {
     }
     return picture;
   }
-  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, attributes.width,
-                            attributes.height, AllPlanes, ZPixmap);
-  if (image != nullptr) {
-    picture.width = attributes.width;
-    picture.height = attributes.height;
-    picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height);
-    for (int row = 0; row < picture.height; ++row) {
-      for (int col = 0; col < picture.width; ++col) {
-        picture.rgb[static_cast<size_t>(row) * picture.width + col] =
-            static_cast<uint32_t>(XGetPixel(image, col, row)) & 0xFFFFFF;
-      }
-    }
-    XDestroyImage(image);
-  }
+  picture = XSession::FromImage(XGetImage(display, DefaultRootWindow(display), x, y,
+                                          attributes.width, attributes.height, AllPlanes, ZPixmap));
   XCloseDisplay(display);
   return picture;
 }

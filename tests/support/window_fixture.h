@@ -161,6 +161,23 @@ inline XSession::Picture CaptureWhen(XSession& x, XWindow window, pid_t program,
   return picture;
 }
 
+// The picture shows a frame of `seed`'s headless run past the first,
+// black around it.
+inline void ExpectAFrameOf(const XSession::Picture& picture, uint32_t seed) {
+  Shown shown = ReadScreen(picture);
+  EXPECT_TRUE(shown.marginsBlack) << "the picture is not black around the screen";
+  EXPECT_GT(MatchingFrame(shown, seed, 400), 1) << "the picture is no frame of seed " << seed;
+}
+
+// SIGTERM, as a user's kill sends it: the run ends cleanly, saying
+// nothing, and the program then dies by the signal (status 143).
+inline void ExpectSigtermEndsIt(ChildProcess& program) {
+  kill(program.Pid(), SIGTERM);
+  Outcome outcome = program.Wait(kEndLimit);
+  EXPECT_EQ(outcome.status, 128 + SIGTERM);
+  EXPECT_EQ(outcome.err, "");
+}
+
 // A picture of `width` x `height`, black around the screen, that shows a
 // frame of `seed`'s headless run after frame `after`.
 inline std::function<bool(const XSession::Picture&)> ShowsFrameOf(uint32_t seed, int width,

@@ -115,14 +115,19 @@ XSession::Picture XSession::Capture(Window window) {
   }
   XImage* image = XGetImage(display_, window, 0, 0, attributes.width, attributes.height,
                             AllPlanes, ZPixmap);
+  return FromImage(image);
+}
+
+XSession::Picture XSession::FromImage(XImage* image) {
+  Picture picture;
   if (image == nullptr) {
     return picture;
   }
-  picture.width = attributes.width;
-  picture.height = attributes.height;
+  picture.width = image->width;
+  picture.height = image->height;
   picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height);
   unsigned long colours = image->red_mask | image->green_mask | image->blue_mask;
-  unsigned long depthBits = attributes.depth >= 32 ? 0xFFFFFFFFul : (1ul << attributes.depth) - 1;
+  unsigned long depthBits = image->depth >= 32 ? 0xFFFFFFFFul : (1ul << image->depth) - 1;
   unsigned long alpha = depthBits & ~colours;
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {

@@ -8,6 +8,7 @@
 // X's own types, named here without Xlib.h, whose Screen would clash with
 // the program's.
 struct _XDisplay;
+struct _XImage;
 using XWindow = unsigned long;
 using XKeySym = unsigned long;
 
@@ -39,6 +40,10 @@ class XSession {
   };
   // What the window shows now.
   Picture Capture(XWindow window);
+  // An image read from a TrueColor window of any depth, its pixels turned
+  // into 0xRRGGBB by the visual's masks; destroys the image. Empty for a
+  // null image.
+  static Picture FromImage(_XImage* image);
 
   // How many windows the root window holds, mapped or not.
   size_t WindowCount();

@@ -20,7 +20,7 @@ class XephyrServer {
   const std::string& Name() const { return xephyr_.Name(); }
 
   // The monitors, in the root window's coordinates.
-  static std::vector<PictureRect> Monitors() { return {{0, 0, 1920, 1080}, {1920, 0, 1024, 768}}; }
+  static std::vector<PicturePlace> Monitors() { return {{0, 0, 1920, 1080}, {1920, 0, 1024, 768}}; }
   static constexpr int kRootWidth = 2944;
   static constexpr int kRootHeight = 1080;
 

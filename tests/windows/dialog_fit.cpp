@@ -84,7 +84,7 @@ void CheckWhenShown() {
 
 int main() {
   std::thread checker(CheckWhenShown);
-  RunSettingsDialog(nullptr);
+  ShowSettingsDialog(nullptr);
   checker.join();
   return cut == 0 ? 0 : 1;
 }

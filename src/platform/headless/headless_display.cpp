@@ -5,7 +5,6 @@ namespace {
 
 class HeadlessDisplay final : public DisplayDevice {
  public:
-  const char* Name() const override { return "headless"; }
   void Update(const Screen&, KeyBuffer&, DeviceEvents&) override {}
 };
 

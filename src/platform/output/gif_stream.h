@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/output/gif_frame_encoder.h"
+#include "platform/run_settings.h"
 #include "platform/screen.h"
 
 struct GifFileType;
@@ -38,8 +39,8 @@ class GifSink {
 // instead, which is why a frame is written only once the next one is known.
 //
 // When a write fails the stream stops taking pictures; the run goes on,
-// and End reports the failure.
-class GifStream {
+// and End reports the failure. It observes the run it records.
+class GifStream final : public FrameObserver {
  public:
   static constexpr int kMinDelay = 2;      // hundredths of a second
   static constexpr int kDefaultPace = 60;  // frames a second: the pace it was made for
@@ -47,14 +48,14 @@ class GifStream {
   GifStream();
   GifStream(const GifStream&) = delete;
   GifStream& operator=(const GifStream&) = delete;
-  ~GifStream();
+  ~GifStream() override;
 
   // Writes the GIF header into `sink`, which must outlive the stream;
   // false when that fails (Failure says why). Allocates all it will need.
   // A `pace` of 0 plays at kDefaultPace.
   bool Begin(GifSink& sink, int32_t every, int32_t pace);
   // After every frame: stores the screen when it is due. Never allocates.
-  void FrameEnded(int64_t frame, const Screen& screen);
+  void FrameEnded(int64_t frame, const Screen& screen) override;
   // Stores the final screen when it is not stored yet and ends the file;
   // false when anything failed.
   bool End(const Screen& finalScreen, int64_t finalFrame);

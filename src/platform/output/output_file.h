@@ -65,5 +65,7 @@ bool WritesOntoTerminalOf(const std::string& path, int descriptor);
 
 // The one name of the file that writing `path` would replace: links
 // followed, the folder made absolute and free of "." and "..". Two outputs
-// with the same such name would overwrite each other.
+// with the same such name would overwrite each other. Made from each
+// system's own way of finding the target (output_target.cpp,
+// windows/windows_output_target.cpp), where it is defined.
 std::string OutputIdentity(const std::string& path);

@@ -64,7 +64,7 @@ void ProgressBar::Draw(int64_t done, uint64_t at) {
   length = std::min<int>(length, sizeof line - 1);
   ssize_t written = out_.WriteNow(line, static_cast<size_t>(length));
   if (written < 0) {
-    End();  // the terminal is gone
+    End();  // the terminal is lost
     return;
   }
   // A line the terminal took only part of is started again next time.

@@ -6,17 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 
-namespace {
-
-long long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-}  // namespace
+#include "platform/ticks.h"
 
 void ProgressOutput::Open(int descriptor) {
   Close();
@@ -44,7 +35,7 @@ ssize_t ProgressOutput::WriteNow(const char* text, size_t length) {
 }
 
 bool ProgressOutput::WriteWithin(const char* text, size_t length, int ms) {
-  long long deadline = NowMs() + ms;
+  long long deadline = MonotonicMilliseconds() + ms;
   while (length > 0) {
     ssize_t written = WriteNow(text, length);
     if (written < 0) {
@@ -52,7 +43,7 @@ bool ProgressOutput::WriteWithin(const char* text, size_t length, int ms) {
     }
     text += written;
     length -= static_cast<size_t>(written);
-    long long left = deadline - NowMs();
+    long long left = deadline - MonotonicMilliseconds();
     if (length > 0) {
       if (left <= 0) {
         return false;

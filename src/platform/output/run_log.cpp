@@ -1,5 +1,6 @@
 #include "platform/output/run_log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,15 +25,13 @@ std::string RunLine(uint32_t seed, int64_t frames, const std::vector<ScriptedKey
   if (effects != StartEffects{}) {
     line += " --effects " + EffectLetters(effects);
   }
-  size_t listStart = 0;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (i == 0 || line.size() - listStart > kMaxListLength) {
-      line += " --keys ";
-      listStart = line.size();
-    } else {
-      line += ',';
-    }
-    AppendKeyItem(line, keys[i]);
+  // A list ends at the first comma past kMaxListLength, and the next
+  // --keys goes on from there.
+  std::string list = KeyList(keys);
+  for (size_t start = 0; start < list.size();) {
+    size_t end = std::min(list.find(',', start + kMaxListLength + 1), list.size());
+    line.append(" --keys ").append(list, start, end - start);
+    start = end + 1;
   }
   line += '\n';
   return line;
@@ -69,21 +68,38 @@ bool ReadRunLine(const std::string& path, std::string& text, std::string& error)
   return true;
 }
 
-bool RunLog::Save(const std::string& path, uint32_t seed, const StartEffects& effects,
-                  int64_t frames, std::string& error) const {
-  if (!keys_.complete()) {
-    error = PrintableName(path) + ": the run read more than " + std::to_string(kMaxKeys) + " keys, too many to save";
-    return false;
+bool RunLog::RunStarted(const RunSettings& settings, const DisplayDevice&, std::string&) {
+  keys_.Start();
+  effects_ = settings.startEffects;
+  started_ = true;
+  return true;
+}
+
+void RunLog::RunEnded(const Screen&, uint32_t seed, int64_t frames,
+                      std::vector<std::string>& errors) {
+  if (!started_) {
+    return;
   }
-  std::string line = RunLine(seed, frames, keys_.keys(), effects);
+  started_ = false;
+  if (!keys_.complete()) {
+    errors.push_back(PrintableName(path_) + ": the run read more than " +
+                     std::to_string(kMaxKeys) + " keys, too many to save");
+    return;
+  }
+  std::string line = RunLine(seed, frames, keys_.keys(), effects_);
+  std::string error;
   OutputFile file;
-  if (!file.Begin(path, error)) {
-    return false;
+  if (!file.Begin(path_, error)) {
+    errors.push_back(error);
+    return;
   }
   errno = 0;
   if (std::fwrite(line.data(), 1, line.size(), file.stream()) != line.size()) {
-    error = PrintableName(path) + ": " + std::strerror(errno != 0 ? errno : EIO);
-    return false;  // the temporary file goes with `file`
+    // the temporary file goes with `file`
+    errors.push_back(PrintableName(path_) + ": " + std::strerror(errno != 0 ? errno : EIO));
+    return;
   }
-  return file.Commit(error);
+  if (!file.Commit(error)) {
+    errors.push_back(error);
+  }
 }

@@ -17,18 +17,23 @@
 // frame N has its Esc in the list and ends there again, before the limit.
 //
 // Memory: see KeyLog; past kMaxKeys the run cannot be saved.
-class RunLog {
+class RunLog final : public FrameObserver {
  public:
   static constexpr size_t kReservedKeys = size_t{1} << 16;
   static constexpr size_t kMaxKeys = size_t{1} << 20;
 
-  void Open() { keys_.Start(); }
-  void KeyRead(int64_t frame, uint8_t code) { keys_.Add(frame, code); }
-  // Writes the line to `path`, whole or not at all; false with `error`.
-  bool Save(const std::string& path, uint32_t seed, const StartEffects& effects, int64_t frames,
-            std::string& error) const;
+  explicit RunLog(std::string path) : path_(std::move(path)) {}
+
+  bool RunStarted(const RunSettings& settings, const DisplayDevice&, std::string&) override;
+  void KeyRead(int64_t frame, uint8_t code) override { keys_.Add(frame, code); }
+  // Writes the line to the file, whole or not at all.
+  void RunEnded(const Screen&, uint32_t seed, int64_t frames,
+                std::vector<std::string>& errors) override;
 
  private:
+  std::string path_;
+  bool started_ = false;
+  StartEffects effects_;  // the run's
   KeyLog keys_{kReservedKeys, kMaxKeys};
 };
 

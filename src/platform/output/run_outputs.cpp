@@ -3,26 +3,60 @@
 #include <unistd.h>
 
 #include <iterator>
-#include <string_view>
 #include <utility>
 
 #include "platform/output/output_file.h"
-#include "platform/output/png_file.h"
+#include "platform/output/recording.h"
+#include "platform/output/run_log.h"
+#include "platform/output/screen_dump.h"
 #include "platform/printable.h"
-#include "platform/ticks.h"
 
 namespace {
 
-// The bar is for a recording with a known end, on a terminal that the
-// animation is not itself drawn on.
-bool ShowsProgress(const RunSettings& settings, const DisplayDevice& device) {
-  return settings.frameLimit > 0 && isatty(STDERR_FILENO) == 1 &&
-         std::string_view(device.Name()) != "terminal";
-}
+// The first of the outputs' observers: an output onto the terminal the
+// animation is drawn on is refused before any file is opened, since what
+// went there would vanish with the picture.
+class OffTheTerminal final : public FrameObserver {
+ public:
+  explicit OffTheTerminal(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+  bool RunStarted(const RunSettings&, const DisplayDevice& device, std::string& error) override {
+    for (const std::string& path : paths_) {
+      if (device.DrawsOnTerminal() && WritesOntoTerminalOf(path, STDOUT_FILENO)) {
+        error = PrintableName(path) + ": it is the terminal the animation is drawn on";
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  std::vector<std::string> paths_;
+};
 
 }  // namespace
 
-RunOutputs::RunOutputs(RunOutputRequest request) : request_(std::move(request)) {}
+RunOutputs::RunOutputs(RunOutputRequest request) : request_(std::move(request)) {
+  std::vector<std::string> paths;
+  for (const std::string* path : {&request_.dumpPath, &request_.recordPath, &request_.saveRunPath}) {
+    if (!path->empty()) {
+      paths.push_back(*path);
+    }
+  }
+  if (!paths.empty()) {
+    observers_.push_back(std::make_unique<OffTheTerminal>(std::move(paths)));
+  }
+  if (!request_.recordPath.empty()) {
+    observers_.push_back(std::make_unique<Recording>(request_.recordPath, request_.recordEvery));
+  }
+  if (!request_.saveRunPath.empty()) {
+    observers_.push_back(std::make_unique<RunLog>(request_.saveRunPath));
+  }
+  if (!request_.dumpPath.empty()) {
+    observers_.push_back(std::make_unique<ScreenDump>(request_.dumpPath));
+  }
+}
+
+RunOutputs::~RunOutputs() = default;
 
 bool RunOutputs::Distinct(std::string& error) const {
   const std::pair<const char*, const std::string*> outputs[] = {
@@ -53,62 +87,10 @@ bool RunOutputs::CheckTargets(std::string& error) const {
   return true;
 }
 
-bool RunOutputs::RunStarted(const RunSettings& settings, const DisplayDevice& device,
-                            std::string& error) {
-  if (std::string_view(device.Name()) == "terminal") {
-    for (const std::string* path : {&request_.dumpPath, &request_.recordPath, &request_.saveRunPath}) {
-      if (!path->empty() && WritesOntoTerminalOf(*path, STDOUT_FILENO)) {
-        error = PrintableName(*path) + ": it is the terminal the animation is drawn on";
-        return false;
-      }
-    }
+std::vector<FrameObserver*> RunOutputs::Observers() const {
+  std::vector<FrameObserver*> observers;
+  for (const auto& observer : observers_) {
+    observers.push_back(observer.get());
   }
-  if (!request_.recordPath.empty()) {
-    recorder_ = std::make_unique<GifRecorder>();
-    if (!recorder_->Open(request_.recordPath, request_.recordEvery,
-                         static_cast<int32_t>(settings.pace), error)) {
-      recorder_.reset();
-      return false;
-    }
-    if (ShowsProgress(settings, device)) {
-      progress_.Start(settings.frameLimit, STDERR_FILENO, MonotonicNanoseconds);
-    }
-  }
-  if (!request_.saveRunPath.empty()) {
-    log_.Open();
-  }
-  effects_ = settings.startEffects;
-  open_ = true;
-  return true;
-}
-
-void RunOutputs::KeyRead(int64_t frame, uint8_t code) {
-  if (open_ && !request_.saveRunPath.empty()) {
-    log_.KeyRead(frame, code);
-  }
-}
-
-void RunOutputs::FrameEnded(int64_t frame, const Screen& screen) {
-  if (recorder_ != nullptr) {
-    recorder_->FrameEnded(frame, screen);
-    progress_.Update(frame);
-  }
-}
-
-void RunOutputs::RunEnded(const Screen& screen, uint32_t seed, int64_t frames,
-                          std::vector<std::string>& errors) {
-  progress_.End();
-  std::string error;
-  if (recorder_ != nullptr && !recorder_->Finish(screen, frames, error)) {
-    errors.push_back(error);
-  }
-  if (open_ && !request_.saveRunPath.empty() &&
-      !log_.Save(request_.saveRunPath, seed, effects_, frames, error)) {
-    errors.push_back(error);
-  }
-  if (!request_.dumpPath.empty() && !WriteScreenPng(screen, request_.dumpPath, error)) {
-    errors.push_back(error);
-  }
-  recorder_.reset();
-  open_ = false;
+  return observers;
 }

@@ -4,9 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/output/gif_recorder.h"
-#include "platform/output/progress.h"
-#include "platform/output/run_log.h"
 #include "platform/run_settings.h"
 
 // What the command line asks to keep of a run; an empty path asks nothing.
@@ -17,11 +14,15 @@ struct RunOutputRequest {
   std::string saveRunPath;  // the line of options that replays the run
 };
 
-// The final screen, the recording, the saved run and the recording's
-// progress bar, as the one observer of the frame loop.
-class RunOutputs final : public FrameObserver {
+// The files a run is asked for, checked before any work, and the
+// observers that write them: the recording, the saved run and the final
+// screen, in that order (the recording's last picture is the final screen
+// the dump then writes), after one that refuses them all, once the display
+// is open, where one would go onto the terminal the animation is drawn on.
+class RunOutputs {
  public:
   explicit RunOutputs(RunOutputRequest request);
+  ~RunOutputs();
 
   // Before any work: two outputs into one file would overwrite each other,
   // also where two names (a link, "./") lead to the one file.
@@ -29,24 +30,10 @@ class RunOutputs final : public FrameObserver {
   // Before any work: whether every target can be written.
   bool CheckTargets(std::string& error) const;
 
-  // Once the display is open (so that nothing is left behind by a run
-  // that cannot start): opens the recording and the key log. An output
-  // onto the terminal the animation is drawn on is refused: it would go
-  // with the picture.
-  bool RunStarted(const RunSettings& settings, const DisplayDevice& device,
-                  std::string& error) override;
-  void KeyRead(int64_t frame, uint8_t code) override;
-  void FrameEnded(int64_t frame, const Screen& screen) override;
-  // Ends the recording with the final screen, saves the run and writes the
-  // final screen, in that order.
-  void RunEnded(const Screen& screen, uint32_t seed, int64_t frames,
-                std::vector<std::string>& errors) override;
+  // The observers for the run's settings.
+  std::vector<FrameObserver*> Observers() const;
 
  private:
   RunOutputRequest request_;
-  bool open_ = false;
-  std::unique_ptr<GifRecorder> recorder_;
-  RunLog log_;
-  StartEffects effects_;  // the run's, for the saved run
-  ProgressBar progress_;
+  std::vector<std::unique_ptr<FrameObserver>> observers_;
 };

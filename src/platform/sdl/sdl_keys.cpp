@@ -64,7 +64,7 @@ bool Control(SDL_Keycode sym, uint16_t mod, PcKey& key) {
   bool ctrl = (mod & KMOD_CTRL) != 0;
   switch (sym) {
     case SDLK_ESCAPE:
-      key.code = 27;
+      key.code = kEscapeCode;
       return true;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:

@@ -16,16 +16,16 @@ class SdlMonitors {
   void Find(SDL_Window* window);
 
   // The screen: the area every monitor is in, in the screen's coordinates.
-  const PictureRect& Screen() const { return screen_; }
+  const PicturePlace& Screen() const { return screen_; }
   // The monitors, as SaneMonitors keeps them, in the screen's coordinates.
   size_t Count() const { return monitors_.size(); }
   // The monitor that holds the window's centre, or the nearest.
-  PictureRect Holding(SDL_Window* window) const;
+  PicturePlace Holding(SDL_Window* window) const;
   // The monitors in the coordinates of a window at `area`.
-  MonitorAreas Within(const PictureRect& area) const;
+  MonitorAreas Within(const PicturePlace& area) const;
 
  private:
   SdlWindowSystem& system_;
-  PictureRect screen_{0, 0, 0, 0};
+  PicturePlace screen_{0, 0, 0, 0};
   MonitorAreas monitors_;  // in the screen's coordinates
 };

@@ -14,8 +14,6 @@ namespace {
 
 constexpr char kTitle[] = "particles";
 constexpr int kDefaultRefreshHz = 60;
-// How far the pointer may drift, in pixels, before a screensaver ends.
-constexpr int kPointerSlack = 8;
 
 bool Set(const char* name) {
   const char* value = std::getenv(name);
@@ -336,7 +334,7 @@ void SdlWindow::SetFullScreen(bool full) {
 // kiosk, a bare X session) nothing would answer the request, so the
 // window itself covers its monitor (or, as a screensaver, the whole
 // screen), without a border, and goes back to where it was.
-void SdlWindow::Cover(bool cover, const PictureRect& screen) {
+void SdlWindow::Cover(bool cover, const PicturePlace& screen) {
   if (cover) {
     if (!covering_) {
       SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
@@ -383,7 +381,7 @@ MonitorAreas SdlWindow::WindowMonitors() const {
   if (!spanning_) {
     return {};
   }
-  PictureRect area{0, 0, 0, 0};
+  PicturePlace area{0, 0, 0, 0};
   SDL_GetWindowPosition(window_, &area.x, &area.y);
   SDL_GetWindowSize(window_, &area.width, &area.height);
   return monitors_.Within(area);
@@ -404,7 +402,7 @@ void SdlWindow::Draw() {
   }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
   SDL_RenderClear(renderer_);
-  for (const PictureRect& place : PlaceOnMonitors(monitors, settings_.scale)) {
+  for (const PicturePlace& place : PlaceOnMonitors(monitors, settings_.scale)) {
     SDL_Rect target{place.x, place.y, place.width, place.height};
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   }

@@ -55,7 +55,7 @@ class SdlWindow final : public RefreshedWindowBackend {
   void HandleKeyPress(const SDL_KeyboardEvent& press);
   void HandleAsScreensaver(const SDL_Event& event);
   void SetFullScreen(bool full);
-  void Cover(bool cover, const PictureRect& screen);
+  void Cover(bool cover, const PicturePlace& screen);
   MonitorAreas WindowMonitors() const;
   void FollowMonitors();
   void Deliver(PcKey key);

@@ -34,7 +34,7 @@ void WindowSurface::Place(const MonitorAreas& monitors) {
   placedFor_ = monitors;
   MonitorAreas areas = monitors.empty() ? MonitorAreas{{0, 0, width_, height_}} : monitors;
   scalers_.clear();
-  for (const PictureRect& place : PlaceOnMonitors(areas, scale_)) {
+  for (const PicturePlace& place : PlaceOnMonitors(areas, scale_)) {
     scalers_.emplace_back().Resize(place);
   }
 }
@@ -72,7 +72,7 @@ void WindowSurface::DrawWhole(SDL_Window* window, SDL_Surface* surface) {
   int pitch = surface->pitch / 4;
   auto* pixels = static_cast<uint32_t*>(surface->pixels);
   for (const PictureScaler& scaler : scalers_) {
-    const PictureRect& place = scaler.Place();
+    const PicturePlace& place = scaler.Place();
     uint32_t* picture = pixels + static_cast<ptrdiff_t>(place.y) * pitch + place.x;
     scaler.DrawRows(changes_.Last(), picture, pitch, 0, place.height);
   }
@@ -90,7 +90,7 @@ void WindowSurface::DrawChanges(SDL_Window* window, SDL_Surface* surface) {
   std::vector<SDL_Rect> rows;
   rows.reserve(scalers_.size());
   for (const PictureScaler& scaler : scalers_) {
-    const PictureRect& place = scaler.Place();
+    const PicturePlace& place = scaler.Place();
     int first = 0;
     int end = 0;
     scaler.DrawnRows(changedFirst_, changedEnd_, first, end);

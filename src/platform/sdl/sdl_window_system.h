@@ -34,7 +34,7 @@ class SdlWindowSystem {
   // The screen the window is on (the area all monitors are in) and its
   // monitors, in the screen's coordinates, as the windowing system tells
   // them; false where SDL's displays are to be taken instead.
-  virtual bool Monitors(SDL_Window*, PictureRect&, MonitorAreas&) { return false; }
+  virtual bool Monitors(SDL_Window*, PicturePlace&, MonitorAreas&) { return false; }
   // Sets the window's icon, on the window as it is now.
   virtual void SetIcon(SDL_Window*) {}
   // Something is there to make the window full screen when SDL asks.

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include "platform/parse_number.h"
 #include "platform/terminal/terminal_writer.h"
+#include "platform/ticks.h"
 
 namespace {
 
@@ -63,12 +63,6 @@ bool ReadControl(std::string_view parameters, char final, TerminalAbilities& abi
     }
   }
   return false;
-}
-
-long long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 }  // namespace
@@ -142,7 +136,7 @@ bool Exchange(const std::string& questions, long long deadline, std::string& ans
   // More than all the answers and a paste of type-ahead; the rest stays
   // for the key reader.
   constexpr size_t kMostRead = 16384;
-  long long left = deadline - NowMs();
+  long long left = deadline - MonotonicMilliseconds();
   if (left <= 0 || !WriteWithin(questions.data(), questions.size(), static_cast<int>(left))) {
     return false;
   }
@@ -151,7 +145,7 @@ bool Exchange(const std::string& questions, long long deadline, std::string& ans
     TerminalAbilities sofar;
     std::string ignored;
     ReadAnswers(answers, sofar, ignored);
-    left = deadline - NowMs();
+    left = deadline - MonotonicMilliseconds();
     if (sofar.answered || left <= 0 || answers.size() >= kMostRead) {
       break;
     }
@@ -183,7 +177,7 @@ int QuestionMs() {
 TerminalAbilities AskTerminal(bool aboutPictures, bool aboutPixels, std::string& typed,
                               AnswerCut& cut) {
   TerminalAbilities abilities;
-  long long deadline = NowMs() + QuestionMs();
+  long long deadline = MonotonicMilliseconds() + QuestionMs();
   std::string answers;
   if (!Exchange(Questions(aboutPictures, aboutPixels), deadline, answers)) {
     return abilities;

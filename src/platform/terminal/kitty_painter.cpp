@@ -26,15 +26,14 @@
 
 #include "platform/palette.h"
 #include "platform/terminal/painter.h"
-#include "platform/terminal/picture_place.h"
-#include "platform/terminal/picture_scaler.h"
+#include "platform/terminal/cell_picture_place.h"
+#include "platform/terminal/picture_rows.h"
 #include "platform/terminal/terminfo.h"
 
 namespace {
 
 // The protocol's largest chunk of base64 data.
 constexpr size_t kChunk = 4096;
-constexpr char kStringEnd[] = "\x1b\\";
 // Fast compression: most of the picture is black, which any level packs.
 constexpr int kCompression = 1;
 
@@ -248,7 +247,7 @@ class KittyPainter final : public TerminalPainter {
   const char* cup_;
   bool ready_ = false;
   PalettePng png_;
-  PicturePlace place_;
+  CellPicturePlace place_;
   PictureRows rows_;
   int cols_ = 0, cells_ = 0;  // the cells the image covers; 0: at its own size
   std::unique_ptr<Screen> shown_;

@@ -5,6 +5,10 @@
 #include "platform/screen.h"
 #include "platform/terminal/terminal_writer.h"
 
+// Ends a string the terminal reads whole: a picture (sixel, kitty), an
+// answer, a setting.
+inline constexpr char kStringEnd[] = "\x1b\\";
+
 // The terminal's size in cells, and in pixels where it says (0 where not).
 struct TerminalSize {
   int rows = 0, cols = 0;

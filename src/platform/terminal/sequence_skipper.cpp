@@ -1,8 +1,9 @@
 #include "platform/terminal/sequence_skipper.h"
 
+#include "platform/pc_keys.h"
+
 namespace {
 
-constexpr int kEscape = 27;
 constexpr int kBell = 7;
 // Longer than any answer; past this a sequence that never ended (line
 // noise, a terminal gone odd) stops swallowing keys.
@@ -64,7 +65,7 @@ bool SequenceSkipper::Take(int byte) {
       return true;
     case State::String:
     case State::Os:
-      if (byte == kEscape) {
+      if (byte == kEscapeCode) {
         string_ = state_;
         state_ = State::StringEscape;
       } else if ((state_ == State::Os && byte == kBell) || length_ > kLongestString) {

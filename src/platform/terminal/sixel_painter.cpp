@@ -22,8 +22,8 @@
 
 #include "platform/palette.h"
 #include "platform/terminal/painter.h"
-#include "platform/terminal/picture_place.h"
-#include "platform/terminal/picture_scaler.h"
+#include "platform/terminal/cell_picture_place.h"
+#include "platform/terminal/picture_rows.h"
 #include "platform/terminal/terminfo.h"
 
 namespace {
@@ -33,7 +33,6 @@ constexpr int kBand = 6;  // pixel rows a sixel stands for
 // pixel per pixel (raster attributes 1;1, without which a VT340 draws
 // pixels twice as tall as wide).
 constexpr char kPictureStart[] = "\x1bP0;1;0q\"1;1;";
-constexpr char kStringEnd[] = "\x1b\\";
 
 // Sets the 16 colour registers, in whole percent as sixel gives colours.
 std::string PaletteSetting() {
@@ -233,7 +232,7 @@ class SixelPainter final : public TerminalPainter {
 
   const char* cup_;
   int maxWidth_, maxHeight_;
-  PicturePlace place_;
+  CellPicturePlace place_;
   PictureRows rows_;
   int cellHeight_ = 1;
   std::vector<uint8_t> changed_;      // per picture row, in this paint

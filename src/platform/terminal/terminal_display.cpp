@@ -48,8 +48,6 @@ constexpr uint64_t kRedrawPeriod = 1000000000u / 30;
 constexpr int kEscapeDelayMs = 100;
 // While keys are still queued, read more once this much room is free.
 constexpr size_t kRoomToDrain = KeyBuffer::kCapacity / 2;
-// Ends a string (a picture) the terminal may be in the middle of.
-constexpr char kStringEnd[] = "\x1b\\";
 // The default background, which xterm's inner border shows, set black;
 // and set back to the terminal's own default.
 constexpr char kBlackBackground[] = "\x1b]11;rgb:00/00/00\x1b\\";
@@ -105,13 +103,13 @@ class TerminalDisplay final : public DisplayDevice {
   }
 
   ~TerminalDisplay() override {
-    // A hung-up terminal gets nothing more. A live one gets a bounded time
+    // A lost terminal gets nothing more. A live one gets a bounded time
     // for the rest of the last picture and the reset sequences; curses'
     // own endwin would wait for ever on a terminal stopped by Ctrl-S.
     // One that took nothing in that time has what waits for it dropped,
     // and output stopped by Ctrl-S started again, so that the reset
     // sequences (and the last line) reach it.
-    if (!dead_ && TerminalAlive()) {
+    if (!lost_ && !DisplayTerminalLost()) {
       keys_.SwallowLateAnswers(kLateAnswersMs);
       bool whole = out_.Drain(kLastBytesMs);
       std::string reset = ResetBytes(!whole);
@@ -128,17 +126,17 @@ class TerminalDisplay final : public DisplayDevice {
     std::setlocale(LC_CTYPE, previousLocale_.c_str());
   }
 
-  const char* Name() const override { return "terminal"; }
+  bool DrawsOnTerminal() const override { return true; }
 
   void Update(const Screen& screen, KeyBuffer& keys, DeviceEvents& events) override {
-    if (dead_) {
+    if (lost_) {
       return;
     }
     uint64_t now = CoarseNanoseconds();
     if (now >= nextRedraw_) {
       nextRedraw_ = now + kRedrawPeriod;
-      if (!TerminalAlive() || !Redraw(screen)) {
-        dead_ = true;
+      if (DisplayTerminalLost() || !Redraw(screen)) {
+        lost_ = true;
         events.lost = true;
         events.lostReason = "the terminal hung up";
         return;
@@ -247,7 +245,7 @@ class TerminalDisplay final : public DisplayDevice {
     layoutDue_ = false;
   }
 
-  // Sends what changed; false when the terminal is gone.
+  // Sends what changed; false when the terminal is lost.
   bool Redraw(const Screen& screen) {
     if (TakeContinued()) {
       TakeTerminalAgain();
@@ -327,7 +325,7 @@ class TerminalDisplay final : public DisplayDevice {
   bool takeDue_ = false;  // the terminal is to be taken with the next paint
   bool taken_ = false;    // it was: the reset leaves the alternate screen
   bool layoutDue_ = false;
-  bool dead_ = false;
+  bool lost_ = false;
 };
 
 }  // namespace

@@ -4,17 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 
 #define NCURSES_NOMACROS
 #include <curses.h>
 
 #include "platform/pc_keys.h"
+#include "platform/ticks.h"
 
 namespace {
 
-constexpr int kEscape = 27;
 // A key may take three places: an Esc followed by an extended key.
 constexpr size_t kRoomForAKey = 3;
 // The longest key sequence looked up in the terminal's key definitions.
@@ -33,12 +32,6 @@ unsigned char FunctionKeyScanCode(int number) {
   }
   auto functionKey = static_cast<PcExtended>(static_cast<int>(PcExtended::F1) + key);
   return PcScanCode(functionKey, kGroups[group]);
-}
-
-long long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // The curses key that `bytes` starts with, as the terminal's key
@@ -107,13 +100,13 @@ void TerminalKeys::DecodeTypedAhead(std::string_view bytes) {
       continue;
     }
     size_t length = 1;
-    if (byte == kEscape && bytes.size() > 1) {
+    if (byte == kEscapeCode && bytes.size() > 1) {
       if (int key = DefinedKey(bytes, length); key > 0) {
         Deliver(key, ahead_);
       } else if (skipper.Begin(static_cast<unsigned char>(bytes[1]))) {
         length = 2;
       } else {
-        Deliver(kEscape, ahead_);
+        Deliver(kEscapeCode, ahead_);
       }
     } else {
       Deliver(byte, ahead_);
@@ -163,16 +156,16 @@ void TerminalKeys::Take(int key, KeyBuffer& keys) {
     // The reading at start stopped just after an Esc: the start of an
     // answer, never the Esc key.
     escapeCut_ = false;
-    if (key != kEscape && skipper_.Begin(key)) {
+    if (key != kEscapeCode && skipper_.Begin(key)) {
       return;
     }
   }
-  if (key == kEscape) {
+  if (key == kEscapeCode) {
     int next = wgetch(input_);
     if (next != ERR && skipper_.Begin(next)) {
       return;
     }
-    PushKeyCode(keys, kEscape);
+    PushKeyCode(keys, kEscapeCode);
     if (next == ERR) {
       return;
     }
@@ -203,9 +196,9 @@ void TerminalKeys::SwallowLateAnswers(int ms) {
   }
   // Byte by byte, straight from the terminal, so that nothing typed after
   // the last answer is taken from the shell.
-  long long deadline = NowMs() + ms;
+  long long deadline = MonotonicMilliseconds() + ms;
   while (answersDue_ || skipper_.Active()) {
-    long long left = deadline - NowMs();
+    long long left = deadline - MonotonicMilliseconds();
     pollfd in{STDIN_FILENO, POLLIN, 0};
     if (left <= 0 || poll(&in, 1, static_cast<int>(left)) <= 0 || (in.revents & POLLIN) == 0) {
       return;
@@ -215,7 +208,7 @@ void TerminalKeys::SwallowLateAnswers(int ms) {
       return;
     }
     if (!skipper_.Active()) {
-      if (byte == kEscape) {
+      if (byte == kEscapeCode) {
         unsigned char next = 0;
         if (poll(&in, 1, 10) <= 0 || read(STDIN_FILENO, &next, 1) != 1) {
           return;

@@ -172,10 +172,10 @@ bool TakeContinued() {
 }
 
 // A hung-up terminal polls as HUP or ERR; a live one never does.
-bool TerminalAlive() {
+bool DisplayTerminalLost() {
   pollfd ends[2] = {{STDIN_FILENO, POLLIN, 0}, {STDOUT_FILENO, POLLOUT, 0}};
   if (poll(ends, 2, 0) < 0) {
-    return true;  // interrupted: look again next time
+    return false;  // interrupted: look again next time
   }
-  return ((ends[0].revents | ends[1].revents) & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+  return ((ends[0].revents | ends[1].revents) & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }

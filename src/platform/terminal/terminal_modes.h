@@ -48,5 +48,5 @@ unsigned StopsSoFar();
 // terminal again.
 bool TakeContinued();
 
-// False once the terminal hung up.
-bool TerminalAlive();
+// True once the terminal the display draws on was lost (it hung up).
+bool DisplayTerminalLost();

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 
 #include <pthread.h>
 
@@ -18,25 +17,20 @@
 
 #include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/terminfo.h"
+#include "platform/ticks.h"
 
 namespace {
 
 constexpr char kAnsiCursorMove[] = "\x1b[%i%p1%d;%p2%dH";
 constexpr size_t kLongestMove = 32;
 
-long long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 // Writes without blocking; the bytes written, or -1 when the terminal is
-// gone (anything but "not now").
+// lost (anything but "not now").
 ssize_t WriteSome(const char* bytes, size_t length) {
   int flags = fcntl(STDOUT_FILENO, F_GETFL);
   fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
   size_t done = 0;
-  bool gone = false;
+  bool lost = false;
   while (done < length) {
     ssize_t written = write(STDOUT_FILENO, bytes + done, length - done);
     if (written > 0) {
@@ -44,18 +38,18 @@ ssize_t WriteSome(const char* bytes, size_t length) {
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else {
-      gone = !(written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+      lost = !(written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
       break;
     }
   }
   fcntl(STDOUT_FILENO, F_SETFL, flags);
-  return gone && done == 0 ? -1 : static_cast<ssize_t>(done);
+  return lost && done == 0 ? -1 : static_cast<ssize_t>(done);
 }
 
 }  // namespace
 
 bool WriteWithin(const char* bytes, size_t length, int ms) {
-  long long deadline = NowMs() + ms;
+  long long deadline = MonotonicMilliseconds() + ms;
   while (length > 0) {
     ssize_t written = WriteSome(bytes, length);
     if (written < 0) {
@@ -63,7 +57,7 @@ bool WriteWithin(const char* bytes, size_t length, int ms) {
     }
     bytes += written;
     length -= static_cast<size_t>(written);
-    long long left = deadline - NowMs();
+    long long left = deadline - MonotonicMilliseconds();
     if (length > 0) {
       if (left <= 0) {
         return false;
@@ -149,7 +143,7 @@ void TerminalWriter::AppendMove(const char* cup, int row, int col) {
 
 bool TerminalWriter::Send() {
   if (end_ == 0 || sending_.load()) {
-    return !gone_.load();
+    return !lost_.load();
   }
   if (!writer_.joinable()) {
     Open();
@@ -157,7 +151,7 @@ bool TerminalWriter::Send() {
   std::lock_guard<std::mutex> lock(mutex_);
   sending_.store(true, std::memory_order_release);
   wake_.notify_all();
-  return !gone_.load();
+  return !lost_.load();
 }
 
 void TerminalWriter::Open() {
@@ -224,7 +218,7 @@ void TerminalWriter::Write() {
         pollfd out{fd_ >= 0 ? fd_ : STDOUT_FILENO, POLLOUT, 0};
         poll(&out, 1, kLookMs);
       } else if (errno != EINTR) {
-        gone_ = true;
+        lost_ = true;
         break;
       }
     }

@@ -50,7 +50,7 @@ class TerminalWriter {
   // A cursor move to (row, col), counted from 0, as `cup` says.
   void AppendMove(const char* cup, int row, int col);
 
-  // Hands what was gathered to the writer; false once the terminal is gone.
+  // Hands what was gathered to the writer; false once the terminal is lost.
   bool Send();
   // Gives the writer up to `ms` milliseconds to finish; false when it did
   // not, and the rest is dropped.
@@ -73,7 +73,7 @@ class TerminalWriter {
   std::atomic<bool> sending_{false};
   std::atomic<bool> drop_{false};
   std::atomic<bool> quit_{false};
-  std::atomic<bool> gone_{false};
+  std::atomic<bool> lost_{false};
   std::atomic<bool> cutShort_{false};
 };
 

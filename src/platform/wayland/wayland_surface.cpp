@@ -153,7 +153,7 @@ void WaylandSurface::Draw(int width, int height, bool whole) {
   if (!all && first >= end && drawnFirst >= drawnEnd) {
     return;  // nothing new to show
   }
-  const PictureRect& place = scaler_.Place();
+  const PicturePlace& place = scaler_.Place();
   wl_surface_attach(surface_, buffer->buffer, 0, 0);
   if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface_)) < kDamageBufferSince) {
     wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
@@ -179,7 +179,7 @@ void WaylandSurface::DrawInto(Buffer& buffer, bool whole, int& first, int& end) 
   int screenFirst = 0;
   int screenEnd = 0;
   buffer.held.Take(latest_->rows, screenFirst, screenEnd);
-  const PictureRect& place = scaler_.Place();
+  const PicturePlace& place = scaler_.Place();
   uint32_t* picture = buffer.pixels + static_cast<ptrdiff_t>(place.y) * width_ + place.x;
   if (whole) {
     scaler_.DrawRows(latest_->rows, picture, width_, 0, place.height);

@@ -22,7 +22,7 @@ struct NamedKey {
   PcKey key;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Escape", {27, false}},
+    {"Escape", {kEscapeCode, false}},
     {"Enter", {13, false}},
     {"Backspace", {8, false}},
     {"ArrowUp", ExtendedPcKey(PcExtended::Up)},
@@ -58,31 +58,30 @@ bool KeyFromEvent(const EmscriptenKeyboardEvent& event, PcKey& key) {
   return false;
 }
 
-class CanvasDisplay;
-CanvasDisplay* openCanvas = nullptr;
-uintptr_t canvasesOpened = 0;
+class WebDisplay;
+WebDisplay* openDisplay = nullptr;
+uintptr_t displaysOpened = 0;
 
 // Like the window's thread, the browser asks for a picture once a frame
 // it paints; the next Update answers with the screen as it is. The ask
 // comes before the frames of a browser frame run, since the canvas's
 // callback was asked for before the run's (the display opens first), so
 // each painted frame shows the screen of that browser frame.
-class CanvasDisplay final : public DisplayDevice {
+class WebDisplay final : public DisplayDevice {
  public:
-  CanvasDisplay() : number_(++canvasesOpened) {
-    openCanvas = this;
+  WebDisplay() : number_(++displaysOpened) {
+    openDisplay = this;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, OnKeyDown);
     emscripten_request_animation_frame_loop(OnBrowserFrame, reinterpret_cast<void*>(number_));
   }
   // The canvas keeps the last screen, shown whole.
-  ~CanvasDisplay() override {
+  ~WebDisplay() override {
     if (unshown_ != nullptr) {
       ShowWebPicture(*unshown_);
     }
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, nullptr);
-    openCanvas = nullptr;
+    openDisplay = nullptr;
   }
-  const char* Name() const override { return "canvas"; }
   bool KeysWaiting() const { return typedCount_ > 0; }
 
   // Keys typed since the last frame wait here, so that they enter the
@@ -115,10 +114,10 @@ class CanvasDisplay final : public DisplayDevice {
  private:
   // Ends with the display that asked for it: a later display asks anew.
   static EM_BOOL OnBrowserFrame(double, void* number) {
-    if (openCanvas == nullptr || openCanvas->number_ != reinterpret_cast<uintptr_t>(number)) {
+    if (openDisplay == nullptr || openDisplay->number_ != reinterpret_cast<uintptr_t>(number)) {
       return EM_FALSE;
     }
-    openCanvas->pictureWanted_ = true;
+    openDisplay->pictureWanted_ = true;
     return EM_TRUE;
   }
 
@@ -127,7 +126,7 @@ class CanvasDisplay final : public DisplayDevice {
     if (!KeyFromEvent(*event, key)) {
       return EM_FALSE;
     }
-    static_cast<CanvasDisplay*>(user)->Type(key);
+    static_cast<WebDisplay*>(user)->Type(key);
     return EM_TRUE;  // taken: no scrolling on space or the arrows
   }
 
@@ -142,21 +141,21 @@ class CanvasDisplay final : public DisplayDevice {
 
 // The page's buttons type their key exactly as the keyboard would.
 extern "C" EMSCRIPTEN_KEEPALIVE void particles_type_key(int code) {
-  if (openCanvas != nullptr) {
-    openCanvas->Type({static_cast<uint8_t>(code), false});
+  if (openDisplay != nullptr) {
+    openDisplay->Type({static_cast<uint8_t>(code), false});
   }
 }
 
-bool WebKeysWaiting() { return openCanvas != nullptr && openCanvas->KeysWaiting(); }
+bool WebKeysWaiting() { return openDisplay != nullptr && openDisplay->KeysWaiting(); }
 
 std::unique_ptr<DisplayDevice> OpenWebDisplay(std::string& why) {
   if (!JsCanvasPresent()) {
     why = "the page has no canvas";
     return nullptr;
   }
-  if (openCanvas != nullptr) {
+  if (openDisplay != nullptr) {
     why = "the canvas is already in use";
     return nullptr;
   }
-  return std::make_unique<CanvasDisplay>();
+  return std::make_unique<WebDisplay>();
 }

@@ -51,7 +51,7 @@ bool Win32Picture::Fit(HDC dc, int width, int height, const MonitorAreas& monito
     return true;
   }
   MonitorAreas areas = monitors.empty() ? MonitorAreas{{0, 0, width, height}} : monitors;
-  for (const PictureRect& place : PlaceOnMonitors(areas, scale_)) {
+  for (const PicturePlace& place : PlaceOnMonitors(areas, scale_)) {
     auto same = std::find_if(copies_.begin(), copies_.end(), [&](const Copy& copy) {
       return copy.scaler.Place().width == place.width && copy.scaler.Place().height == place.height;
     });
@@ -76,14 +76,14 @@ void Win32Picture::Repaint(HDC dc, int width, int height, const MonitorAreas& mo
   // The margins black, the pictures' own areas left to the copies below.
   int saved = SaveDC(dc);
   for (const Shown& shown : shown_) {
-    const PictureRect& place = shown.place;
+    const PicturePlace& place = shown.place;
     ExcludeClipRect(dc, place.x, place.y, place.x + place.width, place.y + place.height);
   }
   RECT area{0, 0, width, height};
   FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   RestoreDC(dc, saved);
   for (const Shown& shown : shown_) {
-    const PictureRect& place = shown.place;
+    const PicturePlace& place = shown.place;
     BitBlt(dc, place.x, place.y, place.width, place.height, copies_[shown.copy].memory, 0, 0, SRCCOPY);
   }
 }
@@ -131,7 +131,7 @@ void Win32Picture::Send(HDC dc) {
 void Win32Picture::SendChanges(HDC dc, const Shown& shown) const {
   constexpr int kBandRows = 16;
   const Copy& copy = copies_[shown.copy];
-  const PictureRect& place = shown.place;
+  const PicturePlace& place = shown.place;
   for (int band = first_ / kBandRows * kBandRows; band < end_; band += kBandRows) {
     uint32_t mask = 0;
     for (int row = band; row < band + kBandRows && row < end_; ++row) {

@@ -49,7 +49,7 @@ class Win32Picture {
   };
   // Where a copy goes in the window.
   struct Shown {
-    PictureRect place;
+    PicturePlace place;
     size_t copy;
   };
 

@@ -14,8 +14,6 @@ constexpr wchar_t kTitle[] = L"particles";
 constexpr UINT_PTR kRefreshTimer = 1;
 // GDI's timers tick at the system's 64 a second at best: about one a frame.
 constexpr UINT kRefreshMilliseconds = 15;
-// How far the pointer may drift, in pixels, before a screensaver ends.
-constexpr int kPointerSlack = 8;
 
 Win32Modifiers HeldModifiers() {
   return {GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
@@ -367,7 +365,7 @@ void Win32Window::FindMonitors() {
     return list.size() <= kMostMonitors;  // one more than that is absurd enough
   };
   EnumDisplayMonitors(nullptr, nullptr, gather, reinterpret_cast<LPARAM>(&reported));
-  for (PictureRect& area : reported) {
+  for (PicturePlace& area : reported) {
     area.x -= window.left;
     area.y -= window.top;
   }

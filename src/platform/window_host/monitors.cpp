@@ -8,11 +8,11 @@
 
 namespace {
 
-bool Overlap(const PictureRect& a, const PictureRect& b) {
+bool Overlap(const PicturePlace& a, const PicturePlace& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-bool Inside(const PictureRect& area, int width, int height) {
+bool Inside(const PicturePlace& area, int width, int height) {
   // Compared in 64 bits: a report's numbers may be anything.
   return area.width > 0 && area.height > 0 && area.x >= 0 && area.y >= 0 &&
          int64_t{area.x} + area.width <= width && int64_t{area.y} + area.height <= height;
@@ -26,14 +26,14 @@ MonitorAreas SaneMonitors(MonitorAreas reported, int width, int height) {
     return whole;
   }
   MonitorAreas kept;
-  for (const PictureRect& area : reported) {
+  for (const PicturePlace& area : reported) {
     if (!Inside(area, width, height)) {
       return whole;
     }
     if (std::find(kept.begin(), kept.end(), area) != kept.end()) {
       continue;  // mirrored
     }
-    if (std::any_of(kept.begin(), kept.end(), [&](const PictureRect& k) { return Overlap(k, area); })) {
+    if (std::any_of(kept.begin(), kept.end(), [&](const PicturePlace& k) { return Overlap(k, area); })) {
       return whole;
     }
     kept.push_back(area);
@@ -41,11 +41,11 @@ MonitorAreas SaneMonitors(MonitorAreas reported, int width, int height) {
   return kept;
 }
 
-std::vector<PictureRect> PlaceOnMonitors(const MonitorAreas& monitors, WindowScale scale) {
-  std::vector<PictureRect> places;
+std::vector<PicturePlace> PlaceOnMonitors(const MonitorAreas& monitors, WindowScale scale) {
+  std::vector<PicturePlace> places;
   places.reserve(monitors.size());
-  for (const PictureRect& monitor : monitors) {
-    PictureRect place = PlacePicture(monitor.width, monitor.height, scale);
+  for (const PicturePlace& monitor : monitors) {
+    PicturePlace place = PlacePicture(monitor.width, monitor.height, scale);
     place.x += monitor.x;
     place.y += monitor.y;
     places.push_back(place);

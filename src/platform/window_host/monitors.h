@@ -10,7 +10,7 @@ enum class WindowScale;  // display.h; not included, for the X files that includ
 // coordinates, and where the picture goes on each: a desk of two monitors
 // shows the picture twice, once whole on each, never one picture cut at
 // the bezel.
-using MonitorAreas = std::vector<PictureRect>;
+using MonitorAreas = std::vector<PicturePlace>;
 
 // The most monitors taken as they are; a list longer than this is absurd.
 inline constexpr size_t kMostMonitors = 16;
@@ -25,4 +25,4 @@ MonitorAreas SaneMonitors(MonitorAreas reported, int width, int height);
 // The picture on each monitor, placed in the monitor's area as a window of
 // that size would place it (PlacePicture: a whole scale or `Fit`, centred,
 // shrunk where 1x does not fit), in the window's coordinates.
-std::vector<PictureRect> PlaceOnMonitors(const MonitorAreas& monitors, WindowScale scale);
+std::vector<PicturePlace> PlaceOnMonitors(const MonitorAreas& monitors, WindowScale scale);

@@ -2,7 +2,7 @@
 
 // A rectangle of a window's drawing area: where a picture goes, or a
 // monitor's part of the window.
-struct PictureRect {
+struct PicturePlace {
   int x, y, width, height;
-  bool operator==(const PictureRect&) const = default;
+  bool operator==(const PicturePlace&) const = default;
 };

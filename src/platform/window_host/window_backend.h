@@ -7,6 +7,9 @@
 
 struct WindowLink;
 
+// How far the pointer may drift, in pixels, before a screensaver ends.
+inline constexpr int kPointerSlack = 8;
+
 // One windowing system under the window host (window_thread.cpp): the SDL
 // window (platform/sdl/), the given X window (platform/x11/), the Win32
 // window (platform/win32/). The host owns the thread, the bounds and the

@@ -26,7 +26,6 @@ class WindowDisplay final : public DisplayDevice {
     }
     windowOpen.store(false);
   }
-  const char* Name() const override { return "window"; }
   bool Open(std::string& why) { return thread_.Start(why); }
   void Update(const Screen& screen, KeyBuffer& keys, DeviceEvents& events) override;
 

@@ -7,7 +7,7 @@
 
 #include "platform/palette.h"
 
-PictureRect PlacePicture(int areaWidth, int areaHeight) {
+PicturePlace PlacePicture(int areaWidth, int areaHeight) {
   int scale = std::min(areaWidth / kScreenWidth, areaHeight / kScreenHeight);
   int width = scale * kScreenWidth;
   int height = scale * kScreenHeight;
@@ -24,7 +24,7 @@ PictureRect PlacePicture(int areaWidth, int areaHeight) {
   return {(areaWidth - width) / 2, (areaHeight - height) / 2, width, height};
 }
 
-PictureRect PlacePicture(int areaWidth, int areaHeight, WindowScale scale) {
+PicturePlace PlacePicture(int areaWidth, int areaHeight, WindowScale scale) {
   if (scale == WindowScale::Integer || areaWidth <= 0 || areaHeight <= 0) {
     return PlacePicture(areaWidth, areaHeight);
   }
@@ -69,7 +69,7 @@ void ExpandPicture(const uint8_t (&indices)[kScreenHeight][kScreenWidth], void* 
 
 PictureScaler::PictureScaler() : pixels_(kArgb) {}
 
-void PictureScaler::Resize(const PictureRect& place) {
+void PictureScaler::Resize(const PicturePlace& place) {
   place_ = place;
   columns_ = PixelSpans(kScreenWidth, place.width);
   rows_ = PixelSpans(kScreenHeight, place.height);

@@ -14,11 +14,11 @@
 // size: scaled by the largest whole factor that fits and centred, the rest
 // black. A window too small for even one whole copy gets the picture
 // shrunk to fit, the shape kept.
-PictureRect PlacePicture(int areaWidth, int areaHeight);
+PicturePlace PlacePicture(int areaWidth, int areaHeight);
 
 // As the command line asks: `Integer` as above; `Fit` as large as the
 // area holds with the shape kept, centred.
-PictureRect PlacePicture(int areaWidth, int areaHeight, WindowScale scale);
+PicturePlace PlacePicture(int areaWidth, int areaHeight, WindowScale scale);
 
 // The whole factor a new window opens at on a desktop of the given usable
 // size, leaving room for the window's frame; at least 1.
@@ -38,8 +38,8 @@ class PictureScaler {
   PictureScaler();  // in 0xAARRGGBB pixels, opaque
   // The 16 colours as the pixels to draw (a window's own visual).
   void SetPixels(const std::array<uint32_t, 16>& pixels) { pixels_ = pixels; }
-  void Resize(const PictureRect& place);
-  const PictureRect& Place() const { return place_; }
+  void Resize(const PicturePlace& place);
+  const PicturePlace& Place() const { return place_; }
   void Draw(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* pixels, int pitch) const;
 
   // Draws only the drawn rows [first, end) of the picture, drawn row
@@ -84,7 +84,7 @@ class PictureScaler {
                    uint32_t* out, int x0, int x1) const;
 
   std::array<uint32_t, 16> pixels_;
-  PictureRect place_{0, 0, 0, 0};
+  PicturePlace place_{0, 0, 0, 0};
   std::vector<Span> columns_;
   std::vector<Span> rows_;
 };

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/windows/windows_text.h"
+
 namespace {
 
 bool ReadDword(HKEY key, const wchar_t* name, DWORD& value) {
@@ -23,10 +25,7 @@ bool ReadString(HKEY key, const wchar_t* name, std::string& value) {
       (type != REG_SZ && type != REG_EXPAND_SZ)) {
     return false;
   }
-  value.clear();
-  for (const wchar_t* c = text; *c != L'\0'; ++c) {
-    value += *c < 0x80 ? static_cast<char>(*c) : '?';
-  }
+  value = Narrow(text, wcslen(text));
   return true;
 }
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/start_effects.h"
+#include "platform/effect_table.h"
 
 // The screensaver's settings, kept for the user under
 // HKCU\Software\Particles: Fps and Seed as REG_DWORD, Effects as REG_SZ,

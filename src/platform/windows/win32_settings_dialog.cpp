@@ -1,30 +1,89 @@
 #include "platform/windows/win32_settings_dialog.h"
 
 #include <cstdint>
+#include <cwchar>
+#include <cwctype>
 #include <string>
 
 #include "platform/parse_number.h"
 #include "platform/windows/win32_registry.h"
 #include "platform/windows/win32_settings_ids.h"
+#include "platform/windows/windows_text.h"
 
 namespace {
 
 constexpr wchar_t kTitle[] = L"Particles settings";
 
-constexpr int kBoxes[] = {PARTICLES_SETTINGS_SNOW, PARTICLES_SETTINGS_FIREWORKS,
-                          PARTICLES_SETTINGS_FOUNTAINS, PARTICLES_SETTINGS_SWIRL};
-constexpr bool StartEffects::*kSwitches[] = {&StartEffects::snow, &StartEffects::fireworks,
-                                             &StartEffects::fountains, &StartEffects::swirl};
+// The effects' boxes, made from the effect table at the dialog's start,
+// two to a row in the template's dialog units below "Start with:", in the
+// tab order after the seed's field. Each takes as its mnemonic the first
+// letter of its label that no control before it has taken.
+constexpr int kBoxLeft = 14;
+constexpr int kBoxColumn = 96;
+constexpr int kBoxTop = 60;
+constexpr int kBoxRow = 15;
+constexpr int kBoxWidth = 90;
+constexpr int kBoxHeight = 11;
+constexpr int kButtonsTop = 103;  // the template's OK and Cancel
+static_assert(kBoxTop + static_cast<int>((kEffectCount - 1) / 2) * kBoxRow + kBoxHeight <= kButtonsTop,
+              "the template has room for the effects' rows above its buttons");
 
+int BoxId(size_t effect) { return PARTICLES_SETTINGS_FIRST_EFFECT + static_cast<int>(effect); }
+
+// The letters the dialog's controls have taken as mnemonics ("&r").
+std::wstring TakenMnemonics(HWND dialog) {
+  std::wstring taken;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t text[128] = {};
+    GetWindowTextW(child, text, 127);
+    for (const wchar_t* at = wcschr(text, L'&'); at != nullptr && at[1] != L'\0';
+         at = wcschr(at + 2, L'&')) {
+      taken += static_cast<wchar_t>(towlower(at[1]));
+    }
+  }
+  return taken;
+}
+
+std::wstring WithMnemonic(const std::wstring& label, std::wstring& taken) {
+  for (size_t i = 0; i < label.size(); ++i) {
+    wchar_t letter = static_cast<wchar_t>(towlower(label[i]));
+    if (iswalpha(letter) && taken.find(letter) == std::wstring::npos) {
+      taken += letter;
+      return label.substr(0, i) + L"&" + label.substr(i);
+    }
+  }
+  return label;
+}
+
+void AddEffectBoxes(HWND dialog) {
+  auto font = static_cast<WPARAM>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+  std::wstring taken = TakenMnemonics(dialog);
+  HWND previous = GetDlgItem(dialog, PARTICLES_SETTINGS_SEED);
+  for (size_t i = 0; i < kEffectCount; ++i) {
+    int column = static_cast<int>(i % 2);
+    int row = static_cast<int>(i / 2);
+    RECT place{kBoxLeft + column * kBoxColumn, kBoxTop + row * kBoxRow,
+               kBoxLeft + column * kBoxColumn + kBoxWidth, kBoxTop + row * kBoxRow + kBoxHeight};
+    MapDialogRect(dialog, &place);
+    std::wstring text = WithMnemonic(Widen(std::string(kEffects[i].label)), taken);
+    HWND box = CreateWindowExW(0, L"BUTTON", text.c_str(),
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, place.left,
+                               place.top, place.right - place.left, place.bottom - place.top,
+                               dialog, reinterpret_cast<HMENU>(static_cast<intptr_t>(BoxId(i))),
+                               GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(box, WM_SETFONT, font, FALSE);
+    SetWindowPos(box, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = box;
+  }
+}
+
+// A field's text, without the blanks a pasted number may bring.
 std::string Text(HWND dialog, int id) {
   wchar_t text[32] = {};
   GetDlgItemTextW(dialog, id, text, 31);
-  std::string narrow;
-  for (const wchar_t* c = text; *c != L'\0'; ++c) {
-    if (*c != L' ') {
-      narrow += *c < 0x80 ? static_cast<char>(*c) : '?';
-    }
-  }
+  std::string narrow = Narrow(text, wcslen(text));
+  std::erase(narrow, ' ');
   return narrow;
 }
 
@@ -33,8 +92,9 @@ void Fill(HWND dialog) {
   SetDlgItemTextW(dialog, PARTICLES_SETTINGS_FPS, std::to_wstring(settings.fps).c_str());
   SetDlgItemTextW(dialog, PARTICLES_SETTINGS_SEED,
                   settings.seedGiven ? std::to_wstring(settings.seed).c_str() : L"");
-  for (int i = 0; i < 4; ++i) {
-    CheckDlgButton(dialog, kBoxes[i], settings.effects.*kSwitches[i] ? BST_CHECKED : BST_UNCHECKED);
+  for (size_t i = 0; i < kEffectCount; ++i) {
+    CheckDlgButton(dialog, BoxId(i),
+                   settings.effects.*kEffects[i].startsOn ? BST_CHECKED : BST_UNCHECKED);
   }
 }
 
@@ -58,13 +118,12 @@ bool Save(HWND dialog) {
     return false;
   }
   settings.seedGiven = !seed.empty();
-  for (int i = 0; i < 4; ++i) {
-    settings.effects.*kSwitches[i] = IsDlgButtonChecked(dialog, kBoxes[i]) == BST_CHECKED;
+  for (size_t i = 0; i < kEffectCount; ++i) {
+    settings.effects.*kEffects[i].startsOn = IsDlgButtonChecked(dialog, BoxId(i)) == BST_CHECKED;
   }
   std::string error;
   if (!SaveScreensaverSettings(settings, error)) {
-    std::wstring text(error.begin(), error.end());
-    MessageBoxW(dialog, text.c_str(), kTitle, MB_OK | MB_ICONERROR);
+    MessageBoxW(dialog, Widen(error).c_str(), kTitle, MB_OK | MB_ICONERROR);
     return false;
   }
   return true;
@@ -76,6 +135,7 @@ bool Save(HWND dialog) {
 INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
+      AddEffectBoxes(dialog);
       Fill(dialog);
       return TRUE;
     case WM_COMMAND:
@@ -92,7 +152,7 @@ INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 }  // namespace
 
-void RunSettingsDialog(HWND owner) {
+void ShowSettingsDialog(HWND owner) {
   // A number that names no window (a stale handle, a mistake) would make
   // Windows refuse the dialog: it is shown on its own instead.
   if (owner != nullptr && !IsWindow(owner)) {

@@ -7,4 +7,4 @@
 // is the template PARTICLES_SETTINGS_DIALOG in the program's resources.
 // Modal to `owner` when that is a window; on its own otherwise. Returns
 // once the dialog is closed.
-void RunSettingsDialog(HWND owner);
+void ShowSettingsDialog(HWND owner);

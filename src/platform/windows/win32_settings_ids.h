@@ -5,7 +5,6 @@
 #define PARTICLES_SETTINGS_DIALOG 100
 #define PARTICLES_SETTINGS_FPS 101
 #define PARTICLES_SETTINGS_SEED 102
-#define PARTICLES_SETTINGS_SNOW 103
-#define PARTICLES_SETTINGS_FIREWORKS 104
-#define PARTICLES_SETTINGS_FOUNTAINS 105
-#define PARTICLES_SETTINGS_SWIRL 106
+// Then one box for each effect, in the effect table's order, made by the
+// code (win32_settings_dialog.cpp).
+#define PARTICLES_SETTINGS_FIRST_EFFECT 103

@@ -55,4 +55,4 @@ bool ConsoleEndLine() {
 
 // A console window that closes ends its programs (CTRL_CLOSE_EVENT): there
 // is no hung-up console left to write to.
-bool HungUpTerminal(int) { return false; }
+bool TerminalLost(int) { return false; }

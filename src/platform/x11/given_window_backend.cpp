@@ -37,7 +37,7 @@ void GivenWindowBackend::Place() {
   shown_.clear();
   bandWidth_ = 0;
   bandHeight_ = 0;
-  for (const PictureRect& place : places_) {
+  for (const PicturePlace& place : places_) {
     if (place.width <= 0 || place.height <= 0) {
       continue;
     }
@@ -106,7 +106,7 @@ void GivenWindowBackend::DrawChanges(uint32_t* band) {
 // Through the connection (a remote server), only the changed pieces of
 // rows are sent, a request each: a few hundred kilobytes a picture rather
 // than the whole picture's rows.
-void GivenWindowBackend::PutChanges(const PictureRect& place, const Size& size) {
+void GivenWindowBackend::PutChanges(const PicturePlace& place, const Size& size) {
   const PictureScaler& scaler = size.scaler;
   for (int row = screenFirst_; row < screenEnd_; ++row) {
     int first = 0;

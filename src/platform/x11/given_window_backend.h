@@ -32,8 +32,8 @@ class GivenWindowBackend final : public RefreshedWindowBackend {
   void Refresh() override;
 
   uint64_t RefreshNanoseconds() const override { return 1000000000u / 60; }
-  bool Lost() const override { return window_.Gone(); }
-  const char* LostReason() const override { return window_.GoneReason(); }
+  bool Lost() const override { return window_.Lost(); }
+  const char* LostReason() const override { return window_.LostReason(); }
   bool ConnectionLost() const override { return window_.ConnectionLost(); }
   void ReleaseAfterLoss() override { window_.Close(); }
   std::string Peer() const override;
@@ -49,7 +49,7 @@ class GivenWindowBackend final : public RefreshedWindowBackend {
   // A monitor's picture: its size's columns of the band, and its place.
   struct Shown {
     int size;
-    PictureRect place;
+    PicturePlace place;
   };
 
   // Shows the whole window (margins too) or only what changed of the
@@ -59,7 +59,7 @@ class GivenWindowBackend final : public RefreshedWindowBackend {
   void Place();
   void DrawChanges(uint32_t* band);
   void DrawRows(int end);
-  void PutChanges(const PictureRect& place, const Size& size);
+  void PutChanges(const PicturePlace& place, const Size& size);
 
   WindowLink& link_;
   DisplaySettings settings_;
@@ -67,7 +67,7 @@ class GivenWindowBackend final : public RefreshedWindowBackend {
   PictureChanges changes_;
   std::vector<Size> sizes_;
   std::vector<Shown> shown_;
-  std::vector<PictureRect> places_;  // every monitor's picture
+  std::vector<PicturePlace> places_;  // every monitor's picture
   int bandWidth_ = 0;   // the sizes side by side
   int bandHeight_ = 0;  // the tallest
   int placedLayout_ = -1;  // the window's layout the pictures were placed for

@@ -56,14 +56,13 @@ struct RequestFaults {
 
 RequestFaults requests;
 
-constexpr char kWindowDestroyedReason[] = "the window is gone: another program destroyed it";
 constexpr char kRequestRefusedReason[] = "the window failed: the X server refused a request";
 
 int OnRequestError(Display*, XErrorEvent* error) {
   bool destroyed = error->error_code == BadWindow || error->error_code == BadDrawable;
   const char* expected = nullptr;
   requests.reason.compare_exchange_strong(expected,
-                                          destroyed ? kWindowDestroyedReason : kRequestRefusedReason,
+                                          destroyed ? kXWindowDestroyedReason : kRequestRefusedReason,
                                           std::memory_order_acq_rel);
   return 0;
 }

@@ -75,9 +75,11 @@ void ReleaseLostXConnection();
 // Puts back the handler that was there before WatchXConnection.
 void StopWatchingXConnection();
 
-// The line that explains the end of the run.
+// The lines that explain the end of the run.
 inline constexpr char kXConnectionLostReason[] =
     "the window is gone: the connection to the X server was lost";
+inline constexpr char kXWindowDestroyedReason[] =
+    "the window is gone: another program destroyed it";
 
 // The server the window is asked of, for messages: "the X server of
 // display :1".

@@ -76,7 +76,7 @@ bool IsXMonitorChange(Display* display, XEvent& event) {
   return true;
 }
 
-bool XMonitorsOf(SDL_Window* window, PictureRect& screen, MonitorAreas& monitors) {
+bool XMonitorsOf(SDL_Window* window, PicturePlace& screen, MonitorAreas& monitors) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {

@@ -23,4 +23,4 @@ bool IsXMonitorChange(_XDisplay* display, _XEvent& event);
 
 // The same for the X screen of an SDL window, and the screen's area; false
 // for a window on another video driver.
-bool XMonitorsOf(SDL_Window* window, PictureRect& screen, MonitorAreas& monitors);
+bool XMonitorsOf(SDL_Window* window, PicturePlace& screen, MonitorAreas& monitors);

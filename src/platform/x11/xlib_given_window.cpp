@@ -125,7 +125,7 @@ void XlibGivenWindow::Close() {
     return;
   }
   closed_ = true;
-  bool alive = !Gone();
+  bool alive = !Lost();
   if (x_->display != nullptr) {
     if (alive) {
       XSelectInput(x_->display, x_->window, NoEventMask);
@@ -161,7 +161,7 @@ bool XlibGivenWindow::Open(unsigned long id, bool root, std::string& why) {
   XSetIOErrorExitHandler(x_->display, OnIoErrorExit, nullptr);
   x_->window = root ? DefaultRootWindow(x_->display) : id;
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(x_->display, x_->window, &attributes) == 0 || Gone()) {
+  if (XGetWindowAttributes(x_->display, x_->window, &attributes) == 0 || Lost()) {
     why = faults.lost ? std::string("cannot open the window: ") + kXConnectionLostReason : NoWindow(id);
     return false;
   }
@@ -207,8 +207,8 @@ bool XlibGivenWindow::Open(unsigned long id, bool root, std::string& why) {
   }
   FindMonitors();
   XSync(x_->display, False);
-  if (Gone()) {
-    why = std::string("cannot open the window: ") + GoneReason();
+  if (Lost()) {
+    why = std::string("cannot open the window: ") + LostReason();
     return false;
   }
   return true;
@@ -327,7 +327,7 @@ void XlibGivenWindow::Pack(int left, int first, int width, int rows) {
 void XlibGivenWindow::Put(int left, int first, int width, int rows, int x, int y) {
   rows = std::min(rows, bandRows_ - first);
   width = std::min(width, bandWidth_ - left);
-  if (Gone() || left < 0 || width <= 0 || first < 0 || rows <= 0) {
+  if (Lost() || left < 0 || width <= 0 || first < 0 || rows <= 0) {
     return;
   }
   auto w = static_cast<unsigned>(width);
@@ -348,8 +348,8 @@ void XlibGivenWindow::FindMonitors() {
   ++layout_;
 }
 
-void XlibGivenWindow::ClearAround(const std::vector<PictureRect>& pictures) {
-  if (Gone() || width_ <= 0 || height_ <= 0) {
+void XlibGivenWindow::ClearAround(const std::vector<PicturePlace>& pictures) {
+  if (Lost() || width_ <= 0 || height_ <= 0) {
     return;
   }
   // X's rectangles are 16-bit, as a window's size is.
@@ -360,7 +360,7 @@ void XlibGivenWindow::ClearAround(const std::vector<PictureRect>& pictures) {
   Region around = XCreateRegion();
   XRectangle whole = rectangle(0, 0, width_, height_);
   XUnionRectWithRegion(&whole, around, around);
-  for (const PictureRect& picture : pictures) {
+  for (const PicturePlace& picture : pictures) {
     Region inside = XCreateRegion();
     XRectangle drawn = rectangle(picture.x, picture.y, picture.width, picture.height);
     XUnionRectWithRegion(&drawn, inside, inside);
@@ -375,7 +375,7 @@ void XlibGivenWindow::ClearAround(const std::vector<PictureRect>& pictures) {
 }
 
 void XlibGivenWindow::Finish() {
-  if (!Gone()) {
+  if (!Lost()) {
     XFlush(x_->display);
   }
   needsDrawing_ = false;
@@ -384,14 +384,14 @@ void XlibGivenWindow::Finish() {
 bool XlibGivenWindow::SharedMemory() const { return x_->shm; }
 
 void XlibGivenWindow::Wait(int milliseconds) {
-  if (Gone()) {
+  if (Lost()) {
     return;
   }
   if (XPending(x_->display) == 0) {
     pollfd ready{ConnectionNumber(x_->display), POLLIN, 0};
     poll(&ready, 1, milliseconds);
   }
-  while (!Gone() && XPending(x_->display) > 0) {
+  while (!Lost() && XPending(x_->display) > 0) {
     XEvent event;
     XNextEvent(x_->display, &event);
     if (event.type == DestroyNotify && event.xdestroywindow.window == x_->window) {
@@ -411,14 +411,14 @@ void XlibGivenWindow::Wait(int milliseconds) {
   }
 }
 
-bool XlibGivenWindow::Gone() const {
+bool XlibGivenWindow::Lost() const {
   return faults.destroyed.load(std::memory_order_acquire) ||
          faults.lost.load(std::memory_order_acquire);
 }
 
 bool XlibGivenWindow::ConnectionLost() const { return faults.lost.load(std::memory_order_acquire); }
 
-const char* XlibGivenWindow::GoneReason() const {
+const char* XlibGivenWindow::LostReason() const {
   return faults.lost.load(std::memory_order_acquire) ? kXConnectionLostReason
-                                                     : kGivenWindowDestroyedReason;
+                                                     : kXWindowDestroyedReason;
 }

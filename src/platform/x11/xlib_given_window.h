@@ -65,7 +65,7 @@ class XlibGivenWindow {
   // Only columns [left, left + width) of them.
   void Put(int left, int first, int width, int rows, int x, int y);
   // Paints the window black but for `pictures`.
-  void ClearAround(const std::vector<PictureRect>& pictures);
+  void ClearAround(const std::vector<PicturePlace>& pictures);
   // The frame's puts are all made: sends them.
   void Finish();
 
@@ -73,8 +73,8 @@ class XlibGivenWindow {
   bool SharedMemory() const;
 
   // The window or its server went away; nothing more goes to it.
-  bool Gone() const;
-  const char* GoneReason() const;
+  bool Lost() const;
+  const char* LostReason() const;
   // Of which: the connection to the server broke. Any thread.
   bool ConnectionLost() const;
 
@@ -98,5 +98,3 @@ class XlibGivenWindow {
   int layout_ = 0;
 };
 
-inline constexpr char kGivenWindowDestroyedReason[] =
-    "the window is gone: another program destroyed it";

@@ -6,7 +6,7 @@
 // corner, as picture terminals place pictures at the cursor. An area too
 // small for the picture at 1x gets it shrunk to fit, the shape kept, as a
 // small window does (scale 0 then).
-struct PicturePlace {
+struct CellPicturePlace {
   int scale = 0;              // 0: shrunk to width x height
   int row = 0, col = 0;       // the cell of the picture's top-left corner
   int width = 0, height = 0;  // pixels
@@ -16,5 +16,5 @@ struct PicturePlace {
 // picture at all. The area is `rows` x `cols` cells, and within the
 // largest picture the terminal shows (`maxWidth` x `maxHeight` pixels; 0:
 // no limit).
-bool PlacePictureInCells(const TerminalSize& size, int rows, PicturePlace& place,
+bool PlacePictureInCells(const TerminalSize& size, int rows, CellPicturePlace& place,
                          int maxWidth = 0, int maxHeight = 0);

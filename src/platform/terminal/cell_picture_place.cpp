@@ -1,8 +1,8 @@
-#include "platform/terminal/picture_place.h"
+#include "platform/terminal/cell_picture_place.h"
 
 #include <algorithm>
 
-bool PlacePictureInCells(const TerminalSize& size, int rows, PicturePlace& place, int maxWidth,
+bool PlacePictureInCells(const TerminalSize& size, int rows, CellPicturePlace& place, int maxWidth,
                          int maxHeight) {
   if (size.cellWidth <= 0 || size.cellHeight <= 0 || rows <= 0 || size.cols <= 0) {
     return false;

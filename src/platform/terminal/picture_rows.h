@@ -9,11 +9,11 @@
 
 #include "platform/screen.h"
 #include "platform/shrunk_picture.h"
-#include "platform/terminal/picture_place.h"
+#include "platform/terminal/cell_picture_place.h"
 
 class PictureRows {
  public:
-  void Resize(const PicturePlace& place) {
+  void Resize(const CellPicturePlace& place) {
     shrunk_ = place.scale < 1;
     repeat_ = shrunk_ ? 1 : place.scale;
     columns_ = shrunk_ ? place.width : kScreenWidth;
