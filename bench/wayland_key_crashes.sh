@@ -3,9 +3,10 @@
 # crash, on a headless sway (as nobody when run as root): each run starts
 # the program, waits for its window, sends a key with wtype (a keyboard
 # that appears with the key, as the first key of wtype or of an on-screen
-# keyboard does), then Esc; a run that ends by a signal counts. A second
-# count has a keyboard left behind by another that typed and went, before
-# each run.
+# keyboard does), then Esc; a run that ends by a signal counts, and one
+# that Esc did not end (its key came before the window had the keyboard).
+# (A keyboard left behind by another that typed and went, which crashed
+# every run, is tests/wayland_test.cpp's.)
 #
 # Usage: bench/wayland_key_crashes.sh [BUILD_DIR] [RUNS] [PROGRAM_ARGS...]
 #   (e.g. --renderer gpu, for a build whose default window does not open)
@@ -60,29 +61,17 @@ one_run() {
 }
 
 count() {
-  local name=$1 left_behind=$2 crashed=0 lost=0 result keyboard=""
+  local name=$1 crashed=0 lost=0 result
   for _ in $(seq "$runs"); do
-    if $left_behind; then
-      as_wayland_user wtype -s 600000 &
-      keyboard=$!
-      sleep 0.2
-      as_wayland_user wtype -k Shift_L || true
-    fi
     result=$(one_run)
     case "$result" in
       crashed) crashed=$((crashed + 1)) ;;
       kept*) lost=$((lost + 1)) ;;
     esac
-    if [ -n "$keyboard" ]; then
-      kill "$(pgrep -P "$keyboard" || echo "$keyboard")" "$keyboard" 2>/dev/null || true
-      wait "$keyboard" 2>/dev/null || true
-      keyboard=""
-    fi
   done
   echo "| $name | $runs | $crashed | $lost |"
 }
 
 echo "| keys | fresh runs | crashed | Esc lost |"
 echo "|---|---|---|---|"
-count "wtype a, then wtype -k Escape" false
-count "the same, a keyboard left behind by another" true
+count "wtype a, then wtype -k Escape"
