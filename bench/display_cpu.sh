@@ -4,17 +4,23 @@
 # bench/display_floor.cpp, which doubles the picture into 32-bit pixels and
 # puts it with one XShmPutImage a frame, and does nothing else.
 #
+# The Wayland rows run the program full screen on a headless sway (an
+# output of the same 1280 x 1024, no XWayland), as an unprivileged user
+# (nobody, when run as root), with only WAYLAND_DISPLAY set; its server
+# column is sway's CPU.
+#
 # Each row runs for WARMUP + SECONDS seconds; over the last SECONDS, from
 # /proc: the CPU of the program (every thread, user and system), of the X
-# server, and of the terminal emulator for the terminal rows, as percent
+# server (or sway), and of the terminal emulator for the terminal rows, as percent
 # of one core; the bytes a second the program wrote (wchar: for the
 # terminal rows what it sends its terminal, for the X rows what it sends
 # through the X socket, shared memory not counted); at the end its peak
 # memory (VmHWM) and its threads.
 #
 # Usage: bench/display_cpu.sh [BUILD_DIR] [SECONDS] [WARMUP]
-#   ROWS="floor sdl sdl-software sdl-gpu given kitty sixel" picks the rows
-#   (default: all; sdl-gpu only where the program has --renderer).
+#   ROWS="floor sdl sdl-software sdl-gpu given wayland wayland-gpu kitty sixel"
+#   picks the rows (default: all; sdl-gpu only where the program has
+#   --renderer; the Wayland rows only where sway is installed).
 set -euo pipefail
 
 build=$(realpath "${1:-build}")
@@ -22,6 +28,8 @@ seconds=${2:-15}
 warmup=${3:-3}
 binary=$build/particles
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=headless_sway.sh
+source "$here/headless_sway.sh"
 
 for tool in Xvfb openbox kitty xterm c++; do
   if ! command -v "$tool" >/dev/null; then
@@ -63,9 +71,12 @@ wait_for_file() {
   return 1
 }
 
+server=""  # the display server of the row: the X server, or sway
+
 # measure NAME PROGRAM_PID [TERMINAL_PID]: one row of the table.
 measure() {
   local name=$1 program=$2 terminal=${3:-}
+  local xvfb=${server:-$xvfb}
   sleep "$warmup"
   local p0 x0 t0=0 w0 start p1 x1 t1=0 w1 end
   p0=$(ticks "$program"); x0=$(ticks "$xvfb"); w0=$(written "$program")
@@ -76,13 +87,13 @@ measure() {
   [ -n "$terminal" ] && t1=$(ticks "$terminal")
   end=$(date +%s.%N)
   local memory threads elapsed
-  memory=$(status_field "$program" VmHWM)
-  threads=$(status_field "$program" Threads)
-  elapsed=$(echo "$end - $start" | bc)
   if [ ! -d "/proc/$program" ]; then
     printf '| %s | ended early | | | | | |\n' "$name" >>"$folder/table"
     return
   fi
+  memory=$(status_field "$program" VmHWM || true)
+  threads=$(status_field "$program" Threads || true)
+  elapsed=$(echo "$end - $start" | bc)
   local term_cpu=""
   [ -n "$terminal" ] && term_cpu="$(percent $((t1 - t0)) "$elapsed")%"
   printf '| %s | %s%% | %s%% | %s | %s KB/s | %s MiB | %s |\n' "$name" \
@@ -140,7 +151,25 @@ without_manager() {
   wait "$manager" 2>/dev/null || true
 }
 
-rows=${ROWS:-floor sdl sdl-software sdl-gpu given kitty sixel}
+# row_wayland NAME ARGS...: the program full screen on sway.
+row_wayland() {
+  local name=$1
+  shift
+  as_wayland_user "$wayland_program" --seed 1 --fps 60 --display window --fullscreen "$@" \
+    >/dev/null 2>"$folder/stderr" &
+  local pid=$!
+  # The program itself, under runuser and env.
+  for _ in $(seq 100); do
+    program=$(pgrep -f -n "^$wayland_program" || true)
+    [ -n "$program" ] && break
+    sleep 0.05
+  done
+  measure "$name" "${program:-$pid}"
+  finish "${program:-$pid}"
+  wait "$pid" 2>/dev/null || true
+}
+
+rows=${ROWS:-floor sdl sdl-software sdl-gpu given wayland wayland-gpu kitty sixel}
 has_renderer=false
 "$binary" --help | grep -q -- '--renderer' && has_renderer=true
 wanted() { [[ " $rows " == *" $1 "* ]]; }
@@ -167,6 +196,15 @@ if wanted sdl || wanted sdl-software || wanted sdl-gpu; then
   without_manager
 fi
 wanted given && row_x "given window (--root)" -- --root
+if (wanted wayland || wanted wayland-gpu) && command -v sway >/dev/null; then
+  start_sway "$folder" "$binary" 'output HEADLESS-1 mode 1280x1024'
+  server=$sway_pid
+  pids+=("$sway_pid")
+  wanted wayland && row_wayland "Wayland full screen, sway, default renderer"
+  wanted wayland-gpu && $has_renderer && row_wayland "Wayland full screen, sway, --renderer gpu" --renderer gpu
+  kill "$sway_pid" 2>/dev/null || true
+  server=""
+fi
 if wanted kitty; then
   row_terminal "kitty, scale 2 (LIBGL_ALWAYS_SOFTWARE=1)" kitty \
     env LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o initial_window_width=1280 \
@@ -181,6 +219,6 @@ if wanted sixel; then
 fi
 
 echo "60 frames a second on a 1280 x 1024 Xvfb screen; CPU over $seconds s after $warmup s; $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "| display | program | X server | terminal | written | peak memory | threads |"
+echo "| display | program | X server or sway | terminal | written | peak memory | threads |"
 echo "|---|---|---|---|---|---|---|"
 cat "$folder/table"

@@ -10,14 +10,14 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev
-  libncurses-dev libgif-dev zlib1g-dev imagemagick)
+  libwayland-dev libxkbcommon-dev libncurses-dev libgif-dev zlib1g-dev imagemagick)
 package_tools=(dpkg-dev file)
 for option in "$@"; do
   case "$option" in
     --package) packages+=("${package_tools[@]}") ;;
     --tests)
       packages+=(libgtest-dev libbenchmark-dev python3 xvfb xauth libxtst-dev libxfixes-dev tmux strace
-        xterm xfonts-base kitty openbox xscreensaver xserver-xephyr x11-xserver-utils)
+        xterm xfonts-base kitty openbox xscreensaver xserver-xephyr x11-xserver-utils sway grim wtype swayidle)
       packages+=("${package_tools[@]}" lintian desktop-file-utils man-db mandoc groff-base bash-completion)
       ;;
     --web) packages+=(emscripten nodejs npm chromium) ;;

@@ -431,3 +431,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+// In a desktop session whose window cannot open (its display gone, or
+// named wrongly), the run falls back to the terminal, but first says why
+// there is no window, on standard error.
+TEST(TerminalDisplay, AWindowThatCannotOpenSaysWhyBeforeTheTerminalTakesOver) {
+  std::string runtime = TemporaryFolder("no_compositor");
+  for (const char* session : {"WAYLAND_DISPLAY=no-such-compositor", "DISPLAY=:65000"}) {
+    SCOPED_TRACE(session);
+    PtySetup setup{.args = {"--fps", "60", "--seed", "1", "--frames", "10"},
+                   .env = {"TERM=xterm-256color", "LANG=C.UTF-8", session, "XDG_RUNTIME_DIR=" + runtime}};
+    PtyChild child(setup);
+    Outcome ending = child.Wait(kEndMs);
+    ASSERT_FALSE(ending.timedOut);
+    EXPECT_EQ(ending.status, 0) << child.Errors();
+    EXPECT_EQ(child.Errors().rfind("particles: cannot open the window", 0), 0u) << child.Errors();
+    EXPECT_NE(child.Errors().find("; drawing in the terminal instead\n"), std::string::npos) << child.Errors();
+    EXPECT_NE(child.Output().find(kEnterAlternateScreen), std::string::npos) << "the terminal was not taken";
+  }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 // web build has the headless display and the page's canvas.
 #include <cstdlib>
 
+#include "platform/console.h"
 #include "platform/display.h"
 
 bool GraphicalSessionPresent() {
@@ -38,13 +39,19 @@ namespace {
 
 std::unique_ptr<DisplayDevice> OpenAutomatic(const DisplaySettings& settings, std::string& why) {
   std::string windowWhy = kNoGraphicalSession;
-  if (GraphicalSessionPresent()) {
+  bool session = GraphicalSessionPresent();
+  if (session) {
     if (auto window = OpenWindowDisplay(settings, windowWhy)) {
       return window;
     }
   }
   std::string terminalWhy;
   if (auto terminal = OpenTerminalDisplay(settings, terminalWhy)) {
+    if (session) {
+      // The user asked for a window by being in a desktop session: why
+      // there is none stays on the terminal, above the run.
+      ConsoleWriteText(stderr, ("particles: " + windowWhy + "; drawing in the terminal instead\n").c_str());
+    }
     return terminal;
   }
   why = "no display found: " + windowWhy + ", and " + terminalWhy;

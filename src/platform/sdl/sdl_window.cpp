@@ -59,14 +59,15 @@ int RefreshHz(SDL_Window* window) {
 }
 
 // A sanitizer build reports, at exit, the few blocks that the GL driver
-// keeps for good. By then the driver is unloaded and its blocks would be
+// (and Mesa's EGL, which SDL loads on Wayland) keeps for good. By then the driver is unloaded and its blocks would be
 // nobody's; kept loaded, they are the driver's, and its leaks are
 // suppressed by name.
 void KeepGraphicsDriversLoaded() {
 #if defined(__SANITIZE_ADDRESS__)
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "/dri/") != nullptr) {
+        if (info->dlpi_name != nullptr && (std::strstr(info->dlpi_name, "/dri/") != nullptr ||
+                                           std::strstr(info->dlpi_name, "/libEGL_mesa.so") != nullptr)) {
           dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         }
         return 0;
@@ -94,6 +95,12 @@ bool SdlWindow::Open(std::string& why) {
     return false;
   }
   videoStarted_ = true;
+  if (settings_.screensaver) {
+    // SDL keeps the session awake by default (an idle inhibitor on
+    // Wayland); a screensaver is what the idle time started, and the
+    // session's later timers (the lock, the monitor's power) must run on.
+    SDL_EnableScreenSaver();
+  }
   SDL_Rect desktop{0, 0, kScreenWidth, kScreenHeight};
   SDL_GetDisplayUsableBounds(0, &desktop);
   int scale = OpeningScale(desktop.w, desktop.h);
@@ -124,12 +131,14 @@ bool SdlWindow::Open(std::string& why) {
   Draw();
   system_->EndOpeningGuard();
   system_->Opened(window_);
+  KeepGraphicsDriversLoaded();  // also those SDL loads without a renderer (EGL on Wayland)
   return true;
 }
 
 // OpenGL where a GPU renders it; where Mesa renders it in software
-// (no direct rendering on the X server, or the driver's name says so) the
-// window's own surface, unless the command line chose.
+// (no direct rendering on the X server, a compositor that takes no GPU's
+// buffers, or the driver's name says so) the window's own surface, or on
+// Wayland shared-memory buffers, unless the command line chose.
 bool SdlWindow::OpenDrawing(std::string& why) {
   WindowRenderer choice = settings_.renderer;
   bool software = choice == WindowRenderer::Software ||
@@ -144,7 +153,10 @@ bool SdlWindow::OpenDrawing(std::string& why) {
     }
   }
   if (software) {
-    surface_ = std::make_unique<WindowSurface>(settings_.scale);
+    surface_ = system_->OwnSurface(window_, settings_.scale);
+    if (surface_ == nullptr) {
+      surface_ = std::make_unique<WindowSurface>(settings_.scale);
+    }
     if (surface_->Start(window_)) {
       surface_->Take(link_.picture);  // black until the first picture comes
       return true;
@@ -223,7 +235,10 @@ void SdlWindow::Handle(const SDL_Event& event) {
       break;
     }
     case SDL_QUIT:
-      link_.asks.fetch_or(WindowLink::kClose, std::memory_order_release);
+      // Also SDL's word for a lost Wayland connection, which is no close.
+      if (!Lost()) {
+        link_.asks.fetch_or(WindowLink::kClose, std::memory_order_release);
+      }
       break;
     case SDL_DISPLAYEVENT:
       FollowMonitors();

@@ -76,7 +76,7 @@ class SdlWindow final : public RefreshedWindowBackend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  std::unique_ptr<WindowSurface> surface_;  // drawing without a renderer
+  std::unique_ptr<SoftwareSurface> surface_;  // drawing without a renderer
   bool videoStarted_ = false;
   bool needsDrawing_ = true;
   uint64_t refreshNanoseconds_ = 0;

@@ -6,9 +6,12 @@
 
 bool WindowSurface::Start(SDL_Window* window) {
   // The window's own frame buffer (through shared memory on X), rather
-  // than one SDL would put on a texture of a renderer of its own.
+  // than one SDL would put on a texture of a renderer of its own. SDL
+  // makes its choice once, at this first asking; the hint goes with it,
+  // so that nothing after (SDL's software renderer) inherits it.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   SDL_Surface* surface = SDL_GetWindowSurface(window);
+  SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
   if (surface == nullptr) {
     return false;
   }

@@ -8,26 +8,34 @@
 #include "platform/window_host/window_picture.h"
 #include "platform/window_host/window_picture_changes.h"
 
-// The window drawn without OpenGL: the program scales the picture itself
+// Where the window is drawn without OpenGL: the program scales the
+// picture itself into memory the display server reads.
+class SoftwareSurface {
+ public:
+  virtual ~SoftwareSurface() = default;
+  // The window's surface is of a kind this draws on; false with SDL's error.
+  virtual bool Start(SDL_Window* window) = 0;
+  // A new picture to show at the next Draw.
+  virtual void Take(const PictureIndices& picture) = 0;
+  // Shows what changed since the last Draw, or all of it when `whole`:
+  // once on each of `monitors` (in the window's coordinates; none: the
+  // whole window is one).
+  virtual void Draw(SDL_Window* window, bool whole, const MonitorAreas& monitors) = 0;
+};
+
+// The window drawn without OpenGL on X: the program scales the picture itself
 // into the window's own surface, which SDL hands to the X server through
 // shared memory (MIT-SHM), and of a new picture only the changed parts
 // of rows are scaled and the rows they span sent, in one request. Where
 // OpenGL is rendered in software this takes a small part of the CPU that
 // software OpenGL takes for the same picture.
-class WindowSurface {
+class WindowSurface final : public SoftwareSurface {
  public:
   explicit WindowSurface(WindowScale scale) : scale_(scale) {}
 
-  // The window's surface is of a kind this draws on; false with SDL's error.
-  bool Start(SDL_Window* window);
-
-  // A new picture to show at the next Draw.
-  void Take(const PictureIndices& picture);
-
-  // Shows what changed since the last Draw, or all of it when `whole`:
-  // once on each of `monitors` (in the window's coordinates; none: the
-  // whole window is one).
-  void Draw(SDL_Window* window, bool whole, const MonitorAreas& monitors);
+  bool Start(SDL_Window* window) override;
+  void Take(const PictureIndices& picture) override;
+  void Draw(SDL_Window* window, bool whole, const MonitorAreas& monitors) override;
 
  private:
   void Place(const MonitorAreas& monitors);

@@ -1,8 +1,11 @@
 #pragma once
 #include <SDL_video.h>
 
+#include <memory>
 #include <string>
 
+#include "platform/display.h"
+#include "platform/sdl/sdl_window_surface.h"
 #include "platform/window_host/monitors.h"
 
 // What an SDL window needs of the windowing system under SDL, beyond what
@@ -25,6 +28,9 @@ class SdlWindowSystem {
 
   // OpenGL can be rendered by a GPU for this window.
   virtual bool RendersDirectly(SDL_Window*) { return true; }
+  // Where SDL has no window surface without OpenGL (Wayland), one of the
+  // system's own to draw on in software; null where SDL's serves.
+  virtual std::unique_ptr<SoftwareSurface> OwnSurface(SDL_Window*, WindowScale) { return nullptr; }
   // The screen the window is on (the area all monitors are in) and its
   // monitors, in the screen's coordinates, as the windowing system tells
   // them; false where SDL's displays are to be taken instead.
