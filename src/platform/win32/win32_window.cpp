@@ -121,6 +121,13 @@ bool Win32Window::Open(std::string& why) {
   FindMonitors();
   SetTimer(window_, kRefreshTimer, kRefreshMilliseconds, nullptr);
   UpdateWindow(window_);
+  // A preview's host that went as it opened took the window with it
+  // before the procedure above could hear of it: end as its WM_DESTROY
+  // would have, or the run would go on with no window.
+  if (parent_ != nullptr && !IsWindow(window_)) {
+    AskToClose();
+    PostQuitMessage(0);
+  }
   return true;
 }
 
