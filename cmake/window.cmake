@@ -21,6 +21,7 @@ list(APPEND DEVICE_SOURCES
   src/platform/sdl/sdl_keys.cpp
   src/platform/sdl/sdl_monitors.cpp
   src/platform/sdl/sdl_window.cpp
+  src/platform/sdl/sdl_window_full_screen.cpp
   src/platform/sdl/sdl_window_surface.cpp
   src/platform/wayland/sdl_wayland_window.cpp
   src/platform/wayland/wayland_connection.cpp
@@ -31,6 +32,7 @@ list(APPEND DEVICE_SOURCES
   src/platform/x11/x_connection.cpp
   src/platform/x11/x_monitors.cpp
   src/platform/x11/xlib_given_window.cpp
+  src/platform/x11/visual_pixels.cpp
 )
 list(APPEND DEVICE_LIBRARIES PkgConfig::SDL2 PkgConfig::X11 PkgConfig::WAYLAND
   PkgConfig::XKBCOMMON Threads::Threads ${CMAKE_DL_LIBS})

@@ -54,6 +54,7 @@ set(WINDOWS_WINDOW_SOURCES
   src/platform/win32/win32_monitors.cpp
   src/platform/win32/win32_picture.cpp
   src/platform/win32/win32_window.cpp
+  src/platform/win32/win32_window_placement.cpp
 )
 list(APPEND DEVICE_SOURCES ${WINDOWS_WINDOW_SOURCES})
 
