@@ -11,9 +11,11 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"particles";
 constexpr wchar_t kTitle[] = L"particles";
-constexpr UINT_PTR kRefreshTimer = 1;
-// GDI's timers tick at the system's 64 a second at best: about one a frame.
-constexpr UINT kRefreshMilliseconds = 15;
+// A preview also looks at its host's size on a clock: the host tells its
+// child nothing when it is resized. GDI's timers tick at the system's 64 a
+// second at best.
+constexpr UINT_PTR kFollowTimer = 1;
+constexpr UINT kFollowMilliseconds = 15;
 
 Win32Modifiers HeldModifiers() {
   return {GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
@@ -44,7 +46,9 @@ std::string LastError(const char* what) {
 }  // namespace
 
 Win32Window::Win32Window(WindowLink& link, const DisplaySettings& settings)
-    : link_(link), settings_(settings), picture_(settings.scale) {}
+    : link_(link), settings_(settings), picture_(settings.scale) {
+  link_.changedPicturesOnly = true;  // each one given is posted (PictureGiven)
+}
 
 void Win32Window::Close() {
   if (window_ != nullptr) {
@@ -55,6 +59,12 @@ void Win32Window::Close() {
 void Win32Window::Wake() {
   if (HWND window = posted_.load(std::memory_order_acquire)) {
     PostMessageW(window, kStop, 0, 0);
+  }
+}
+
+void Win32Window::PictureGiven() {
+  if (HWND window = posted_.load(std::memory_order_acquire)) {
+    PostMessageW(window, kPicture, 0, 0);
   }
 }
 
@@ -119,7 +129,9 @@ bool Win32Window::Open(std::string& why) {
     SetFullScreen(true);
   }
   FindMonitors();
-  SetTimer(window_, kRefreshTimer, kRefreshMilliseconds, nullptr);
+  if (parent_ != nullptr) {
+    SetTimer(window_, kFollowTimer, kFollowMilliseconds, nullptr);
+  }
   UpdateWindow(window_);
   // A preview's host that went as it opened took the window with it
   // before the procedure above could hear of it: end as its WM_DESTROY
@@ -159,8 +171,11 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case kStop:
       DestroyWindow(window_);
       return 0;
-    case WM_TIMER:
+    case kPicture:
       Refresh();
+      return 0;
+    case WM_TIMER:
+      FollowParent();
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT paint;
@@ -304,9 +319,6 @@ void Win32Window::FollowParent() {
 }
 
 void Win32Window::Refresh() {
-  if (parent_ != nullptr) {
-    FollowParent();
-  }
   if (!link_.pictureReady.load(std::memory_order_acquire)) {
     return;
   }

@@ -13,9 +13,10 @@
 
 // A native Win32 window under the window host, on the window's own
 // thread, as Win32 wants a window's messages taken on the thread that made
-// it: the window, its messages, and about 60 times a second (a 15 ms
-// timer, which Windows' own loops for a move or a resize also serve) the
-// latest picture the frame loop left in the link. Three kinds, as the settings
+// it: the window, its messages, and each new picture the frame loop leaves
+// in the link, told by a message the loop posts (which Windows' own loops
+// for a move or a resize also pass on): a still screen wakes nothing.
+// Three kinds, as the settings
 // ask: a desktop window (keys, Alt+Enter, --fullscreen, --scale); a
 // screensaver covering every monitor, ended by any key, click or real
 // move of the pointer; and a preview, a child covering the client area
@@ -49,8 +50,13 @@ class Win32Window final : public WindowBackend {
   bool ConnectionLost() const override { return false; }
   std::string Peer() const override { return "Windows"; }
 
+  // Posts kPicture to the window: the frame loop left a new picture.
+  void PictureGiven() override;
+
   // Posted to the window when the frame loop is done with it.
   static constexpr UINT kStop = WM_APP + 1;
+  // Posted to the window when the frame loop left a new picture.
+  static constexpr UINT kPicture = WM_APP + 2;
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

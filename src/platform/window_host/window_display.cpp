@@ -41,8 +41,8 @@ class WindowDisplay final : public DisplayDevice {
 void WindowDisplay::Update(const Screen& screen, KeyBuffer& keys, DeviceEvents& events) {
   last_ = &screen;
   uint32_t asks = link_->asks.load(std::memory_order_acquire);
-  if (asks != 0 || keysHeld_) {
-    AnswerWindowAsks(*link_, asks, screen, keys, events, keysHeld_);
+  if ((asks != 0 || keysHeld_) && AnswerWindowAsks(*link_, asks, screen, keys, events, keysHeld_)) {
+    thread_.PictureGiven();
   }
 }
 

@@ -20,10 +20,16 @@ bool MoveKeys(WindowLink& link, KeyBuffer& keys) {
 
 }  // namespace
 
-void GiveWindowPicture(WindowLink& link, const Screen& screen) {
+bool GiveWindowPicture(WindowLink& link, const Screen& screen) {
+  // The loop owns the picture while it is asked for: it still holds the
+  // last one given.
+  if (link.changedPicturesOnly && std::memcmp(link.picture, screen.pixels, sizeof link.picture) == 0) {
+    return false;
+  }
   std::memcpy(link.picture, screen.pixels, sizeof link.picture);
   link.asks.fetch_and(~WindowLink::kWantPicture, std::memory_order_relaxed);
   link.pictureReady.store(true, std::memory_order_release);
+  return true;
 }
 
 void TellWindowLost(WindowLink& link, const char* reason) {
@@ -36,7 +42,7 @@ void TellWindowLostParked(WindowLink& link, const char* reason) {
   TellWindowLost(link, reason);
 }
 
-void AnswerWindowAsks(WindowLink& link, uint32_t asks, const Screen& screen, KeyBuffer& keys,
+bool AnswerWindowAsks(WindowLink& link, uint32_t asks, const Screen& screen, KeyBuffer& keys,
                       DeviceEvents& events, bool& keysHeld) {
   if ((asks & WindowLink::kKeys) != 0) {
     // Cleared before the keys are read, so a key pushed meanwhile asks again.
@@ -45,9 +51,7 @@ void AnswerWindowAsks(WindowLink& link, uint32_t asks, const Screen& screen, Key
   if ((asks & WindowLink::kKeys) != 0 || keysHeld) {
     keysHeld = !MoveKeys(link, keys);
   }
-  if ((asks & WindowLink::kWantPicture) != 0) {
-    GiveWindowPicture(link, screen);
-  }
+  bool given = (asks & WindowLink::kWantPicture) != 0 && GiveWindowPicture(link, screen);
   if ((asks & WindowLink::kClose) != 0) {
     events.closeRequested = true;
   }
@@ -55,4 +59,5 @@ void AnswerWindowAsks(WindowLink& link, uint32_t asks, const Screen& screen, Key
     events.lost = true;
     events.lostReason = link.lostReason;
   }
+  return given;
 }

@@ -22,6 +22,10 @@ struct WindowLink {
   std::atomic<uint32_t> asks = kWantPicture;
   std::atomic<bool> pictureReady = false;  // the loop filled `picture`
   std::atomic<bool> stop = false;          // the loop is done with the window
+  // Set before the thread starts, by a backend woken for each picture
+  // (WindowBackend::PictureGiven): a picture the same as the last one is
+  // not given, so that a still screen wakes nothing.
+  bool changedPicturesOnly = false;
 
   // How the window's thread is doing; `why` is set before kFailed.
   enum class Status { kOpening, kOpen, kFailed, kFinished };
@@ -40,8 +44,10 @@ struct WindowLink {
 };
 
 // Copies the screen into the link's picture for the window's thread; only
-// while the thread asks for one (kWantPicture), which this answers.
-void GiveWindowPicture(WindowLink& link, const Screen& screen);
+// while the thread asks for one (kWantPicture), which this answers. With
+// changedPicturesOnly, a screen the same as the picture last given is
+// not given and the ask stays. True when a picture was given.
+bool GiveWindowPicture(WindowLink& link, const Screen& screen);
 
 // The window is gone, and why: the frame loop ends the run on it. Any
 // thread.
@@ -53,6 +59,7 @@ void TellWindowLostParked(WindowLink& link, const char* reason);
 // The frame loop's side of the link, in a frame whose load of `asks` found
 // something to do (or keys still held): keys into the buffer, the screen
 // into `picture`, a close or a loss into `events`. `keysHeld` says, from
-// frame to frame, that keys wait in the link for room in the buffer.
-void AnswerWindowAsks(WindowLink& link, uint32_t asks, const Screen& screen, KeyBuffer& keys,
+// frame to frame, that keys wait in the link for room in the buffer. True
+// when a picture was given.
+bool AnswerWindowAsks(WindowLink& link, uint32_t asks, const Screen& screen, KeyBuffer& keys,
                       DeviceEvents& events, bool& keysHeld);

@@ -47,6 +47,9 @@ class WindowThread {
   // nothing for a window that goes with the close.
   void HandOverLast(const Screen& screen);
 
+  // The frame loop gave the link a picture: tells the backend.
+  void PictureGiven() { backend_->PictureGiven(); }
+
  private:
   std::shared_ptr<WindowLink> link_;  // the thread holds both too
   std::shared_ptr<WindowBackend> backend_;
