@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/window_host/key_ring.h"
+#include "platform/window_host/window_link.h"
 #include "platform/window_host/monitors.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/window_host/window_picture.h"
@@ -222,6 +223,42 @@ TEST(WindowPicture, ChangedPartsDrawnOverTheLastPictureEqualTheWholeNewOne) {
       scaler.DrawRows(pictures[next], whole.data(), place.width, 0, place.height);
       EXPECT_TRUE(kept == whole) << "picture " << next;
     }
+  }
+}
+
+// A backend woken for each picture given is given none while the screen
+// stays as it was, the ask kept for the frame that changes it; another
+// backend is given every one it asks for.
+TEST(WindowLink, AStillScreenIsGivenOnlyToABackendThatShowsEveryPicture) {
+  for (bool changedOnly : {true, false}) {
+    SCOPED_TRACE(changedOnly ? "changed pictures only" : "every picture");
+    WindowLink link;
+    link.changedPicturesOnly = changedOnly;
+    static Screen screen;
+    KeyBuffer keys;
+    DeviceEvents events;
+    bool held = false;
+    auto frame = [&](uint8_t corner) {
+      screen.pixels[479][639] = corner;
+      uint32_t asks = link.asks.load();
+      bool given = asks != 0 && AnswerWindowAsks(link, asks, screen, keys, events, held);
+      if (given) {
+        EXPECT_TRUE(link.pictureReady.load());
+        EXPECT_EQ(link.picture[479][639], corner);
+        link.pictureReady = false;  // the window's thread takes it and asks again
+        link.asks.fetch_or(WindowLink::kWantPicture);
+      } else {
+        EXPECT_NE(link.asks.load() & WindowLink::kWantPicture, 0u) << "the ask is kept";
+        EXPECT_FALSE(link.pictureReady.load());
+      }
+      return given;
+    };
+    // The first screen is black, as the window's picture starts.
+    EXPECT_EQ(frame(0), !changedOnly);
+    EXPECT_TRUE(frame(12));
+    EXPECT_EQ(frame(12), !changedOnly);
+    EXPECT_EQ(frame(12), !changedOnly);
+    EXPECT_TRUE(frame(0));
   }
 }
 
