@@ -190,7 +190,8 @@ TEST(WindowPicture, ChangedPartsDrawnOverTheLastPictureEqualTheWholeNewOne) {
   static uint8_t pictures[4][kScreenHeight][kScreenWidth] = {};
   ScatterLitPixels(pictures[1]);
   std::memcpy(pictures[2], pictures[1], sizeof pictures[1]);
-  for (auto [x, y] : {std::pair{0, 0}, {31, 7}, {32, 7}, {639, 479}, {320, 240}, {100, 479}}) {
+  for (auto [x, y] : {std::pair{0, 0}, {31, 7}, {32, 7}, {15, 11}, {16, 11}, {47, 13}, {639, 479},
+                      {320, 240}, {100, 479}}) {
     pictures[2][y][x] = static_cast<uint8_t>(pictures[2][y][x] == 0 ? 12 : 0);
   }
   std::memcpy(pictures[3], pictures[2], sizeof pictures[2]);  // nothing changes
@@ -201,9 +202,12 @@ TEST(WindowPicture, ChangedPartsDrawnOverTheLastPictureEqualTheWholeNewOne) {
     PictureScaler scaler;
     scaler.Resize(place);
     PictureChanges changes;
+    // Drawn by the pieces and by the finer pieces.
     std::vector<uint32_t> kept(static_cast<size_t>(place.width) * place.height);
+    std::vector<uint32_t> keptFine(kept.size());
     std::vector<uint32_t> whole(kept.size());
     scaler.DrawRows(changes.Last(), kept.data(), place.width, 0, place.height);
+    keptFine = kept;
     for (int next = 1; next < 4; ++next) {
       int first = 0;
       int end = 0;
@@ -218,10 +222,14 @@ TEST(WindowPicture, ChangedPartsDrawnOverTheLastPictureEqualTheWholeNewOne) {
       int drawnFirst = 0;
       int drawnEnd = 0;
       scaler.DrawnRows(first, end, drawnFirst, drawnEnd);
-      scaler.DrawChanged(changes.Last(), kept.data() + static_cast<size_t>(drawnFirst) * place.width,
-                         place.width, drawnFirst, drawnEnd, changes.Changed());
+      size_t at = static_cast<size_t>(drawnFirst) * place.width;
+      scaler.DrawChanged(changes.Last(), kept.data() + at, place.width, drawnFirst, drawnEnd,
+                         changes.Changed());
+      scaler.DrawChanged(changes.Last(), keptFine.data() + at, place.width, drawnFirst, drawnEnd,
+                         changes.FineChanged());
       scaler.DrawRows(pictures[next], whole.data(), place.width, 0, place.height);
       EXPECT_TRUE(kept == whole) << "picture " << next;
+      EXPECT_TRUE(keptFine == whole) << "picture " << next << ", by the finer pieces";
     }
   }
 }

@@ -117,7 +117,7 @@ void Win32Picture::Send(HDC dc) {
     copy.scaler.DrawnRows(first_, end_, drawnFirst, drawnEnd);
     int pitch = copy.scaler.Place().width;
     copy.scaler.DrawChanged(changes_.Last(), copy.pixels + static_cast<ptrdiff_t>(drawnFirst) * pitch,
-                            pitch, drawnFirst, drawnEnd, changes_.Changed());
+                            pitch, drawnFirst, drawnEnd, changes_.FineChanged());
   }
   for (const Shown& shown : shown_) {
     SendChanges(dc, shown);
@@ -133,9 +133,9 @@ void Win32Picture::SendChanges(HDC dc, const Shown& shown) const {
   const Copy& copy = copies_[shown.copy];
   const PicturePlace& place = shown.place;
   for (int band = first_ / kBandRows * kBandRows; band < end_; band += kBandRows) {
-    uint32_t mask = 0;
+    uint64_t mask = 0;
     for (int row = band; row < band + kBandRows && row < end_; ++row) {
-      mask |= changes_.Changed()[row];
+      mask |= changes_.FineChanged()[row];
     }
     int top = 0;
     int bottom = 0;
@@ -143,6 +143,6 @@ void Win32Picture::SendChanges(HDC dc, const Shown& shown) const {
     copy.scaler.ForChangedRuns(mask, [&](int left, int right) {
       BitBlt(dc, place.x + left, place.y + top, right - left, bottom - top, copy.memory, left, top,
              SRCCOPY);
-    });
+    }, PictureChanges::kFinePiece);
   }
 }

@@ -16,8 +16,9 @@
 // (a DIB section: the scaler's 0xAARRGGBB words are a 32-bit DIB's blue,
 // green, red and unused bytes), one for the monitors whose pictures have
 // one size. A new picture scales again only the pieces of rows that differ
-// from the last one (PictureChanges), and only those are copied to the
-// window: nothing at all when nothing changed. Grown, each screen pixel is
+// from the last one (PictureChanges' finer pieces: GDI's copy costs by the
+// pixel), and only those are copied to the window: nothing at all when
+// nothing changed. Grown, each screen pixel is
 // a solid block; shrunk (a preview), every drawn pixel shows the highest
 // colour of its block of screen pixels, so that no lit pixel vanishes.
 class Win32Picture {

@@ -115,7 +115,19 @@ void PictureScaler::DrawRows(const uint8_t (&indices)[kScreenHeight][kScreenWidt
 void PictureScaler::DrawChanged(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* rows,
                                 int pitch, int first, int end,
                                 const PictureChanges::Masks& changed) const {
-  constexpr int kPiece = PictureChanges::kPiece;
+  DrawChangedPieces(indices, rows, pitch, first, end, changed, PictureChanges::kPiece);
+}
+
+void PictureScaler::DrawChanged(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* rows,
+                                int pitch, int first, int end,
+                                const PictureChanges::FineMasks& changed) const {
+  DrawChangedPieces(indices, rows, pitch, first, end, changed, PictureChanges::kFinePiece);
+}
+
+template <typename Mask>
+void PictureScaler::DrawChangedPieces(const uint8_t (&indices)[kScreenHeight][kScreenWidth],
+                                      uint32_t* rows, int pitch, int first, int end,
+                                      const Mask (&changed)[kScreenHeight], int piece) const {
   int factor = place_.width % kScreenWidth == 0 ? place_.width / kScreenWidth : 0;
   uint32_t* out = rows;
   for (int y = first; y < end;) {
@@ -126,19 +138,16 @@ void PictureScaler::DrawChanged(const uint8_t (&indices)[kScreenHeight][kScreenW
            rows_[y + copies].end == spans.end) {
       ++copies;
     }
-    uint32_t mask = 0;
+    Mask mask = 0;
     for (int sy = spans.first; sy < spans.end; ++sy) {
       mask |= changed[sy];
     }
-    while (mask != 0) {
-      // One run of changed pieces at a time.
-      int from = std::countr_zero(mask);
-      int to = from + std::countr_one(mask >> from);
-      mask = to >= 32 ? 0 : mask & ~((1u << to) - 1);
-      int x0 = from * kPiece * factor;
-      int x1 = to * kPiece * factor;
+    // One run of changed pieces at a time.
+    ForEachRunOfBits(mask, [&](int from, int to) {
+      int x0 = from * piece * factor;
+      int x1 = to * piece * factor;
       if (factor == 0) {
-        Covering(columns_, from * kPiece, to * kPiece, x0, x1);
+        Covering(columns_, from * piece, to * piece, x0, x1);
       }
       if (factor == 2 && spans.end == spans.first + 1 && copies == 2) {
         // Doubled both ways, the common case: four stores a pixel.
@@ -148,13 +157,13 @@ void PictureScaler::DrawChanged(const uint8_t (&indices)[kScreenHeight][kScreenW
           out[2 * x] = out[2 * x + 1] = colour;
           out[pitch + 2 * x] = out[pitch + 2 * x + 1] = colour;
         }
-        continue;
+        return;
       }
       DrawRowPart(indices, spans, out, x0, x1);
       for (int copy = 1; copy < copies; ++copy) {
         std::memcpy(out + copy * pitch + x0, out + x0, static_cast<size_t>(x1 - x0) * sizeof *out);
       }
-    }
+    });
     y += copies;
     out += static_cast<ptrdiff_t>(copies) * pitch;
   }

@@ -52,6 +52,9 @@ class PictureScaler {
   // the parts of each row that show pieces `changed` of its screen rows.
   void DrawChanged(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* rows, int pitch,
                    int first, int end, const PictureChanges::Masks& changed) const;
+  // The same by the finer pieces (PictureChanges::FineChanged).
+  void DrawChanged(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* rows, int pitch,
+                   int first, int end, const PictureChanges::FineMasks& changed) const;
 
   // The drawn rows [first, end) that show something of the screen rows
   // [screenFirst, screenEnd).
@@ -60,19 +63,16 @@ class PictureScaler {
   void DrawnColumns(int screenFirst, int screenEnd, int& first, int& end) const;
 
   // Calls `put(first, end)` with the drawn columns [first, end) of each
-  // run of changed pieces in a screen row's `mask` (PictureChanges).
-  template <typename Put>
-  void ForChangedRuns(uint32_t mask, Put put) const {
-    constexpr int kPiece = PictureChanges::kPiece;
-    while (mask != 0) {
-      int from = std::countr_zero(mask);
-      int to = from + std::countr_one(mask >> from);
-      mask = to >= 32 ? 0 : mask & ~((1u << to) - 1);
+  // run of changed pieces in a screen row's `mask` (PictureChanges), of
+  // pieces `piece` screen pixels wide.
+  template <typename Mask, typename Put>
+  void ForChangedRuns(Mask mask, Put put, int piece = PictureChanges::kPiece) const {
+    ForEachRunOfBits(mask, [&](int from, int to) {
       int first = 0;
       int end = 0;
-      DrawnColumns(from * kPiece, to * kPiece, first, end);
+      DrawnColumns(from * piece, to * piece, first, end);
       put(first, end);
-    }
+    });
   }
 
  private:
@@ -82,6 +82,10 @@ class PictureScaler {
                        int& end);
   void DrawRowPart(const uint8_t (&indices)[kScreenHeight][kScreenWidth], const Span& spans,
                    uint32_t* out, int x0, int x1) const;
+  template <typename Mask>
+  void DrawChangedPieces(const uint8_t (&indices)[kScreenHeight][kScreenWidth], uint32_t* rows,
+                         int pitch, int first, int end, const Mask (&changed)[kScreenHeight],
+                         int piece) const;
 
   std::array<uint32_t, 16> pixels_;
   PicturePlace place_{0, 0, 0, 0};

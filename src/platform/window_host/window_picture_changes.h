@@ -1,5 +1,7 @@
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "platform/screen.h"
@@ -17,6 +19,11 @@ class PictureChanges {
   static constexpr int kPieces = kScreenWidth / kPiece;
   static_assert(kPieces <= 32 && kScreenWidth % kPiece == 0);
   using Masks = uint32_t[kScreenHeight];
+  // The same in pieces half as wide, for a window whose copying costs
+  // by the pixel more than by the call (GDI's).
+  static constexpr int kFinePiece = kPiece / 2;
+  using FineMasks = uint64_t[kScreenHeight];
+  static_assert(kScreenWidth / kFinePiece <= 64);
 
   PictureChanges();
 
@@ -26,6 +33,7 @@ class PictureChanges {
 
   // The pieces of each screen row that changed at the last Take.
   const Masks& Changed() const { return held_->changed; }
+  const FineMasks& FineChanged() const { return held_->fine; }
 
   // The picture shown, to draw again after a resize or an exposure.
   const PictureIndices& Last() const { return held_->rows; }
@@ -34,6 +42,20 @@ class PictureChanges {
   struct Held {
     PictureIndices rows = {};
     Masks changed = {};
+    FineMasks fine = {};
   };
   std::unique_ptr<Held> held_;
 };
+
+// Calls `run(from, to)` for each run of set bits [from, to) of `mask`,
+// lowest first: the runs of changed pieces of a row.
+template <typename Mask, typename Run>
+void ForEachRunOfBits(Mask mask, Run run) {
+  constexpr int kBits = std::numeric_limits<Mask>::digits;
+  while (mask != 0) {
+    int from = std::countr_zero(mask);
+    int to = from + std::countr_one(static_cast<Mask>(mask >> from));
+    mask = to >= kBits ? 0 : mask & static_cast<Mask>(~((Mask{1} << to) - 1));
+    run(from, to);
+  }
+}
