@@ -77,24 +77,11 @@ set(WEB_ICON_SIZES 192 512)
 set(WEB_PAGE_FILES ${WEB_PAGE_NAMES})
 list(TRANSFORM WEB_PAGE_FILES PREPEND ${PROJECT_SOURCE_DIR}/web/)
 
-set(WEB_ICONS)
-foreach(size IN LISTS WEB_ICON_SIZES)
-  set(icon ${CMAKE_BINARY_DIR}/icon-${size}.png)
-  add_custom_command(OUTPUT ${icon}
-    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh ${PARTICLES_NATIVE} ${size} ${icon}
-    DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh ${PARTICLES_NATIVE}
-    COMMENT "Drawing the page's ${size} px icon"
-    VERBATIM)
-  list(APPEND WEB_ICONS ${icon})
-endforeach()
+particles_icons(WEB_ICONS ${PARTICLES_NATIVE} ${CMAKE_BINARY_DIR}/icon-<size>.png ${WEB_ICON_SIZES})
 # The maskable icon: the same picture, 288 px in the middle of 512, so
 # that the circle a launcher may cut leaves all of it.
 set(icon ${CMAKE_BINARY_DIR}/icon-maskable-512.png)
-add_custom_command(OUTPUT ${icon}
-  COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh ${PARTICLES_NATIVE} 288 ${icon} 512
-  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh ${PARTICLES_NATIVE}
-  COMMENT "Drawing the page's maskable icon"
-  VERBATIM)
+particles_icon(${icon} ${PARTICLES_NATIVE} 288 512)
 list(APPEND WEB_ICONS ${icon})
 
 # Everything the page loads; the service worker keeps them all, under a
