@@ -1,6 +1,5 @@
 #include "platform/x11/x_connection.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/x11/sdl_x_window.h"
 #include "platform/x11/x_key_gate.h"
 #include "platform/x11/xlib_function.h"
 
@@ -167,8 +167,7 @@ void WatchXConnection() {
 
 void XConnectionOpened(SDL_Window* window, XConnectionLossNote tellLoss, void* context) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+  if (!SdlXWindowInfo(window, info)) {
     return;
   }
   // SDL may have loaded libX11 only now.
@@ -196,8 +195,7 @@ void XConnectionOpened(SDL_Window* window, XConnectionLossNote tellLoss, void* c
 
 void GuardWindowOpening(SDL_Window* window) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+  if (!SdlXWindowInfo(window, info)) {
     return;
   }
   guard.socket.store(ConnectionNumber(info.info.x11.display), std::memory_order_release);
@@ -217,11 +215,9 @@ void EndWindowOpeningGuard() { guard.socket.store(-1, std::memory_order_release)
 
 bool XServerRendersDirectly(SDL_Window* window) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
   using QueryExtension = Bool (*)(Display*, const char*, int*, int*, int*);
   auto queryExtension = XlibFunction<QueryExtension>("XQueryExtension");
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
-      queryExtension == nullptr) {
+  if (!SdlXWindowInfo(window, info) || queryExtension == nullptr) {
     return true;
   }
   int opcode = 0;
@@ -233,13 +229,12 @@ bool XServerRendersDirectly(SDL_Window* window) {
 
 void SetXWindowIcon(SDL_Window* window, const std::vector<unsigned long>& property) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
   using InternAtom = Atom (*)(Display*, const char*, Bool);
   using ChangeProperty = int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
   auto internAtom = XlibFunction<InternAtom>("XInternAtom");
   auto changeProperty = XlibFunction<ChangeProperty>("XChangeProperty");
-  if (property.empty() || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-      info.subsystem != SDL_SYSWM_X11 || internAtom == nullptr || changeProperty == nullptr) {
+  if (property.empty() || !SdlXWindowInfo(window, info) || internAtom == nullptr ||
+      changeProperty == nullptr) {
     return;
   }
   Display* display = info.info.x11.display;
@@ -252,8 +247,7 @@ void SetXWindowIcon(SDL_Window* window, const std::vector<unsigned long>& proper
 
 bool WindowManagerPresent(SDL_Window* window) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+  if (!SdlXWindowInfo(window, info)) {
     return true;  // another video driver: its own business
   }
   using InternAtom = Atom (*)(Display*, const char*, Bool);
