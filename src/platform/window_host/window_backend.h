@@ -39,10 +39,10 @@ class WindowBackend {
   // system's own wait (a message loop) is woken here. Any thread.
   virtual void Wake() {}
 
-  // The frame loop has just given the link a picture (any thread: the
-  // loop's): a backend that shows pictures as they come rather than on a
-  // clock of its own is woken here. It sets the link's
-  // changedPicturesOnly, so that a still screen wakes it no more.
+  // The frame loop has just given the link a picture (on the loop's
+  // thread): a backend that shows pictures as they come rather than on a
+  // clock of its own is woken here. Such a backend sets the link's
+  // changedPicturesOnly, so that a still screen does not wake it.
   virtual void PictureGiven() {}
 
   // Gives the window back, within a refresh or so; after a failed Open
