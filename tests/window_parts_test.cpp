@@ -235,8 +235,9 @@ TEST(WindowPicture, ChangedPartsDrawnOverTheLastPictureEqualTheWholeNewOne) {
 }
 
 // A backend woken for each picture given is given none while the screen
-// stays as it was, the ask kept for the frame that changes it; another
-// backend is given every one it asks for.
+// stays as it was, the ask kept for the frame that changes it, and then
+// the whole new screen, wherever it changed; another backend is given
+// every one it asks for.
 TEST(WindowLink, AStillScreenIsGivenOnlyToABackendThatShowsEveryPicture) {
   for (bool changedOnly : {true, false}) {
     SCOPED_TRACE(changedOnly ? "changed pictures only" : "every picture");
@@ -246,13 +247,13 @@ TEST(WindowLink, AStillScreenIsGivenOnlyToABackendThatShowsEveryPicture) {
     KeyBuffer keys;
     DeviceEvents events;
     bool held = false;
-    auto frame = [&](uint8_t corner) {
-      screen.pixels[479][639] = corner;
+    auto frame = [&](int x, int y, uint8_t colour) {
+      screen.pixels[y][x] = colour;
       uint32_t asks = link.asks.load();
       bool given = asks != 0 && AnswerWindowAsks(link, asks, screen, keys, events, held);
       if (given) {
         EXPECT_TRUE(link.pictureReady.load());
-        EXPECT_EQ(link.picture[479][639], corner);
+        EXPECT_EQ(std::memcmp(link.picture, screen.pixels, sizeof link.picture), 0);
         link.pictureReady = false;  // the window's thread takes it and asks again
         link.asks.fetch_or(WindowLink::kWantPicture);
       } else {
@@ -262,11 +263,14 @@ TEST(WindowLink, AStillScreenIsGivenOnlyToABackendThatShowsEveryPicture) {
       return given;
     };
     // The first screen is black, as the window's picture starts.
-    EXPECT_EQ(frame(0), !changedOnly);
-    EXPECT_TRUE(frame(12));
-    EXPECT_EQ(frame(12), !changedOnly);
-    EXPECT_EQ(frame(12), !changedOnly);
-    EXPECT_TRUE(frame(0));
+    EXPECT_EQ(frame(0, 0, 0), !changedOnly);
+    EXPECT_TRUE(frame(639, 479, 12));
+    EXPECT_EQ(frame(639, 479, 12), !changedOnly);
+    EXPECT_TRUE(frame(0, 0, 9));
+    EXPECT_TRUE(frame(63, 100, 4));  // the last byte of a cache line
+    EXPECT_TRUE(frame(64, 100, 4));
+    EXPECT_EQ(frame(64, 100, 4), !changedOnly);
+    EXPECT_TRUE(frame(639, 479, 0));
   }
 }
 
