@@ -2,11 +2,7 @@
 // about 15.6 ms, a whole frame at 60 a second; a high-resolution waitable
 // timer (Windows 10 1803 on) wakes within a fraction of a millisecond.
 // The timer is made for each wait and closed after it: a few microseconds,
-// against a frame's 16.7 ms, for no state kept between frames. Under Wine
-// a timer lives in Wine's server, and making, setting, waiting on and
-// closing one are four round trips to it a frame, a tenth of an animating
-// screensaver's CPU; there the system's own delay, which Wine sleeps on
-// the host's clock to the microsecond without its server, is used. The
+// against a frame's 16.7 ms, for no state kept between frames. The
 // monotonic clock is ticks.cpp's: MinGW-w64's clock_gettime reads the
 // performance counter.
 #include <windows.h>
@@ -25,17 +21,10 @@ void SleepUnlessStopped(uint64_t dueNanoseconds) {
     return;
   }
   uint64_t wait = dueNanoseconds - now;
-  LARGE_INTEGER relative;
-  relative.QuadPart = -static_cast<LONGLONG>((wait + 99) / 100);  // 100 ns units; negative: from now
-  HMODULE system = GetModuleHandleW(L"ntdll.dll");
-  using Delay = LONG(WINAPI*)(BOOLEAN alertable, const LARGE_INTEGER* timeout);
-  auto delay = reinterpret_cast<Delay>(reinterpret_cast<void*>(GetProcAddress(system, "NtDelayExecution")));
-  if (delay != nullptr && GetProcAddress(system, "wine_get_version") != nullptr) {
-    delay(FALSE, &relative);
-    return;
-  }
   HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
                                         TIMER_ALL_ACCESS);
+  LARGE_INTEGER relative;
+  relative.QuadPart = -static_cast<LONGLONG>((wait + 99) / 100);  // 100 ns units; negative: from now
   if (timer != nullptr && SetWaitableTimer(timer, &relative, 0, nullptr, nullptr, FALSE)) {
     WaitForSingleObject(timer, INFINITE);
     CloseHandle(timer);
