@@ -4,7 +4,10 @@
 // pointer; the X server lost, with and without a pace, and under a window
 // it was handed; a window destroyed under it; Esc on a terminal (curses
 // waits a whole second after an Esc by default, the program a tenth); a
-// key in the terminal's screensaver mode. The tests check that these end
+// key in the terminal's screensaver mode; and, where the environment names
+// the Windows build and Wine (PARTICLES_WINDOWS_BUILD, PARTICLES_WINE64,
+// WINEPREFIX, as bench/promptness.sh sets them), the Windows screensaver's
+// preview whose window its host destroys. The tests check that these end
 // the run; this measures how soon, with the median and the slowest of
 // RUNS runs each, in milliseconds.
 //   promptness [RUNS] [PROGRAM]     (bench/promptness.sh runs it)
@@ -119,6 +122,66 @@ long Terminal(const std::vector<std::string>& args, const char* typed) {
   return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The Windows build under Wine: its folder, wine64 and a prefix of its own.
+struct WineBuild {
+  std::string folder;
+  std::string wine;
+  std::string prefix;
+
+  static WineBuild FromEnvironment() {
+    auto variable = [](const char* name) {
+      const char* value = std::getenv(name);
+      return std::string(value != nullptr ? value : "");
+    };
+    return {variable("PARTICLES_WINDOWS_BUILD"), variable("PARTICLES_WINE64"), variable("WINEPREFIX")};
+  }
+  bool Given() const { return !folder.empty() && !wine.empty() && !prefix.empty(); }
+  ChildSetup Setup(std::vector<std::string> args, const std::string& display) const {
+    return {.args = std::move(args),
+            .program = wine,
+            .env = {"WINEPREFIX=" + prefix, "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=",
+                    "DISPLAY=" + display}};
+  }
+};
+
+// The preview (particles.scr /p) in the window of the tests' host
+// (preview_host.exe), which destroys its window once the preview's is in
+// it, saying "child" just before: from then to the preview's end.
+long WindowsPreview(const WineBuild& build) {
+  XvfbServer server;
+  std::string error;
+  if (!server.Start(error)) {
+    return -1;
+  }
+  long took = -1;
+  {
+    ChildProcess host(build.Setup({build.folder + "/preview_host.exe", "host"}, server.Name()));
+    // Its window's handle, as Windows hands it over.
+    std::string handle;
+    WaitUntil([&] {
+      std::string out = host.Out();
+      handle = out.substr(0, out.find_first_of("\r\n"));
+      return out.find('\n') != std::string::npos || !host.Running();
+    });
+    ChildProcess preview(build.Setup({build.folder + "/particles.scr", "/p:" + handle}, server.Name()));
+    auto destroyed = [&] { return host.Out().find("child") != std::string::npos; };
+    if (!handle.empty() &&
+        WaitUntil([&] { return destroyed() || !host.Running(); }, kPatience, milliseconds(1)) &&
+        destroyed()) {
+      auto start = std::chrono::steady_clock::now();
+      if (!preview.Wait(kPatience).timedOut) {
+        took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count();
+      }
+    }
+  }
+  // Wine's server ends with the run, so that the next starts afresh on
+  // its own X server.
+  ChildSetup stop = build.Setup({"-k"}, server.Name());
+  stop.program = build.wine.substr(0, build.wine.find_last_of('/') + 1) + "wineserver";
+  ChildProcess(stop).Wait();
+  return took;
+}
+
 struct Measure {
   const char* name;
   std::function<long()> once;
@@ -136,7 +199,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> paced = {"--display", "window", "--fps", "60"};
   const std::vector<std::string> unpaced = {"--display", "window"};
   const std::vector<std::string> terminal = {"--display", "terminal", "--fps", "60", "--seed", "1"};
-  const Measure measures[] = {
+  std::vector<Measure> measures = {
       {"screensaver, key", [&] { return Window(saver, [](XRun& r) { r.x->Type(XK_s); }); }},
       {"screensaver, click", [&] { return Window(saver, [](XRun& r) { r.x->Click(); }); }},
       {"screensaver, pointer moved",
@@ -150,6 +213,10 @@ int main(int argc, char** argv) {
       {"terminal screensaver, key",
        [&] { return Terminal({"--display", "terminal", "--screensaver", "--seed", "1"}, "x"); }},
   };
+  WineBuild wine = WineBuild::FromEnvironment();
+  if (wine.Given()) {
+    measures.push_back({"Windows preview, window gone", [&] { return WindowsPreview(wine); }});
+  }
   std::printf("%-30s %10s %10s   (ms from the event to the end, %d runs)\n", "", "median", "slowest",
               runs);
   int failed = 0;

@@ -33,17 +33,8 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
 
 # The icons are the program's own picture, drawn by the program just built.
 set(PARTICLES_ICON_SIZES 16 32 48 64 128 256)
-set(iconFiles)
-foreach(size IN LISTS PARTICLES_ICON_SIZES)
-  set(icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/apps/particles.png)
-  add_custom_command(OUTPUT ${icon}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}/apps
-    COMMAND ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh $<TARGET_FILE:particles> ${size} ${icon}
-    DEPENDS particles scripts/make-icon.sh
-    COMMENT "Drawing the ${size} px icon"
-    VERBATIM)
-  list(APPEND iconFiles ${icon})
-endforeach()
+particles_icons(iconFiles $<TARGET_FILE:particles> ${CMAKE_BINARY_DIR}/icons/<size>x<size>/apps/particles.png
+  ${PARTICLES_ICON_SIZES})
 set(icon ${CMAKE_BINARY_DIR}/icons/scalable/apps/particles.svg)
 add_custom_command(OUTPUT ${icon}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/scalable/apps

@@ -11,36 +11,45 @@ set(WEB_SOURCES
 list(TRANSFORM ENGINE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 list(TRANSFORM WEB_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 
-add_executable(particles_web ${ENGINE_SOURCES} ${WEB_SOURCES})
-target_include_directories(particles_web PRIVATE ${PROJECT_SOURCE_DIR}/src)
-# Every browser that runs this has the saturating float-to-int conversions
-# and bulk memory; without them each conversion of a coordinate becomes a
-# guarded sequence of branches, and each screen clear a loop.
-target_compile_options(particles_web PRIVATE -mnontrapping-fptoint -mbulk-memory)
-set_target_properties(particles_web PROPERTIES OUTPUT_NAME particles SUFFIX .js)
 # Debian's emscripten runs its JavaScript optimizer at link time on the
 # node modules that Debian keeps in /usr/share/nodejs.
 set(PARTICLES_NODE_PATH /usr/share/nodejs CACHE PATH "Node modules for emscripten's optimizer")
-set_target_properties(particles_web PROPERTIES
-  CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${PARTICLES_NODE_PATH}")
 
+# particles_web_module(TARGET NAME EXPORT ENVIRONMENT MEMORY [LINK_OPTION...]):
+# TARGET linked into NAME.js and NAME.wasm, a module that its script
+# creates by the function EXPORT, in ENVIRONMENT (web, worker), with MEMORY
+# bytes of memory, fixed, and no file system, the page having no files
+# (without it a module is a third the size).
+function(particles_web_module target name export environment memory)
+  # Every browser that runs this has the saturating float-to-int
+  # conversions and bulk memory; without them each conversion of a
+  # coordinate becomes a guarded sequence of branches, and each screen
+  # clear a loop.
+  target_compile_options(${target} PRIVATE -mnontrapping-fptoint -mbulk-memory)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} SUFFIX .js
+    CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${PARTICLES_NODE_PATH}")
+  target_link_options(${target} PRIVATE
+    $<IF:$<CONFIG:Debug>,-O0,-O3>
+    -sENVIRONMENT=${environment}
+    -sMODULARIZE=1
+    -sEXPORT_NAME=${export}
+    -sINITIAL_MEMORY=${memory}
+    -sALLOW_MEMORY_GROWTH=0
+    -sFILESYSTEM=0
+    ${ARGN}
+  )
+endfunction()
+
+add_executable(particles_web ${ENGINE_SOURCES} ${WEB_SOURCES})
+target_include_directories(particles_web PRIVATE ${PROJECT_SOURCE_DIR}/src)
 # The page creates the module itself (createParticles) and hands it the
 # canvas and the arguments taken from its address. Memory is fixed: the
 # canvas reads the picture straight out of it, and a grown memory would
-# leave that view behind. No file system: the page has no files, and
-# without it the module is a third the size (web_poll.js stands in for the
-# one call the console needs).
-target_link_options(particles_web PRIVATE
-  $<IF:$<CONFIG:Debug>,-O0,-O3>
-  -sENVIRONMENT=web
-  -sMODULARIZE=1
-  -sEXPORT_NAME=createParticles
-  -sINITIAL_MEMORY=33554432
-  -sALLOW_MEMORY_GROWTH=0
+# leave that view behind. web_poll.js stands in for the one call of the
+# file system the console needs.
+particles_web_module(particles_web particles createParticles web 33554432
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString
-  -sFILESYSTEM=0
-  --js-library ${PROJECT_SOURCE_DIR}/src/platform/web/web_poll.js
-)
+  --js-library ${PROJECT_SOURCE_DIR}/src/platform/web/web_poll.js)
 
 set_property(TARGET particles_web APPEND PROPERTY LINK_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/platform/web/web_poll.js)
@@ -77,24 +86,11 @@ set(WEB_ICON_SIZES 192 512)
 set(WEB_PAGE_FILES ${WEB_PAGE_NAMES})
 list(TRANSFORM WEB_PAGE_FILES PREPEND ${PROJECT_SOURCE_DIR}/web/)
 
-set(WEB_ICONS)
-foreach(size IN LISTS WEB_ICON_SIZES)
-  set(icon ${CMAKE_BINARY_DIR}/icon-${size}.png)
-  add_custom_command(OUTPUT ${icon}
-    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh ${PARTICLES_NATIVE} ${size} ${icon}
-    DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh ${PARTICLES_NATIVE}
-    COMMENT "Drawing the page's ${size} px icon"
-    VERBATIM)
-  list(APPEND WEB_ICONS ${icon})
-endforeach()
+particles_icons(WEB_ICONS ${PARTICLES_NATIVE} ${CMAKE_BINARY_DIR}/icon-<size>.png ${WEB_ICON_SIZES})
 # The maskable icon: the same picture, 288 px in the middle of 512, so
 # that the circle a launcher may cut leaves all of it.
 set(icon ${CMAKE_BINARY_DIR}/icon-maskable-512.png)
-add_custom_command(OUTPUT ${icon}
-  COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh ${PARTICLES_NATIVE} 288 ${icon} 512
-  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh ${PARTICLES_NATIVE}
-  COMMENT "Drawing the page's maskable icon"
-  VERBATIM)
+particles_icon(${icon} ${PARTICLES_NATIVE} 288 512)
 list(APPEND WEB_ICONS ${icon})
 
 # Everything the page loads; the service worker keeps them all, under a

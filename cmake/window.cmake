@@ -30,6 +30,7 @@ list(APPEND DEVICE_SOURCES
   src/platform/x11/given_window_backend.cpp
   src/platform/x11/window_icon.cpp
   src/platform/x11/x_connection.cpp
+  src/platform/x11/x_key_gate.cpp
   src/platform/x11/x_monitors.cpp
   src/platform/x11/xlib_given_window.cpp
   src/platform/x11/visual_pixels.cpp

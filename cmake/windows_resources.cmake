@@ -23,16 +23,7 @@ if(NOT EXISTS ${PARTICLES_LINUX_BINARY})
 endif()
 set(PARTICLES_ICON ${resources}/particles.ico)
 set(icon_sizes 16 20 24 32 40 48 64 256)
-set(icon_pictures)
-foreach(size IN LISTS icon_sizes)
-  set(picture ${resources}/icon-${size}.png)
-  add_custom_command(OUTPUT ${picture}
-    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh ${PARTICLES_LINUX_BINARY} ${size} ${picture}
-    DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-icon.sh ${PARTICLES_LINUX_BINARY}
-    COMMENT "Drawing the ${size} px icon"
-    VERBATIM)
-  list(APPEND icon_pictures ${picture})
-endforeach()
+particles_icons(icon_pictures ${PARTICLES_LINUX_BINARY} ${resources}/icon-<size>.png ${icon_sizes})
 find_program(PARTICLES_ICOTOOL icotool REQUIRED)
 # 256 px as PNG inside the icon, as Windows keeps its large icons; the
 # others as bitmaps, which every part of Windows reads.

@@ -31,14 +31,6 @@ constexpr milliseconds kEndLimit{30000};
 
 using Picture = XSession::Picture;
 
-// A way to full screen: the program's words, and what then makes it full
-// (or nothing).
-struct FullScreenCase {
-  const char* name;
-  std::vector<std::string> args;
-  std::function<void()> makeFull;  // or none
-};
-
 class WaylandTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,9 +55,6 @@ class WaylandTest : public ::testing::Test {
   // What the window (or the whole output) shows, the program held still
   // so that the picture cannot change under the reading, once `good`, or
   // the last one read when the patience runs out.
-  // Each case full screen shows the picture at 2x, black around.
-  void ExpectFullScreenPictures(const std::vector<FullScreenCase>& cases);
-
   Picture CaptureWhen(const std::function<bool(const Picture&)>& good, bool wholeOutput = false) {
     Picture picture;
     WaitUntil([&] {
@@ -147,9 +136,27 @@ TEST_F(WaylandTest, OpensByDefaultAndShowsAFrameOfTheSeedAtEveryWholeScaleAndFit
 }
 
 // --fullscreen, --screensaver, Alt+Enter and the compositor's own full
-// screen: the output is the picture at 2x, black around.
-void WaylandTest::ExpectFullScreenPictures(const std::vector<FullScreenCase>& cases) {
-  for (const FullScreenCase& c : cases) {
+// screen: the output is the picture at 2x, black around. Each run after
+// the first opens just after the last one's window closed, which sway may
+// still be waiting on; meanwhile the new window's full screen waits too,
+// and takes the size the window showed as it appeared where it asked for
+// full screen before it appeared (the screensaver's case, under load).
+TEST_F(WaylandTest, FullScreenEveryWayShowsAFrameOfTheSeedOnTheWholeOutput) {
+  ASSERT_NO_FATAL_FAILURE(StartSway());
+  // A keyboard there from the start, as on a desktop, for Alt+Enter.
+  ChildProcess keyboard(sway_.Setup({.args = {"-s", "600000"}, .program = "wtype"}));
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::function<void()> makeFull;  // or none
+  };
+  const Case cases[] = {
+      {"--fullscreen", {"--fullscreen"}, {}},
+      {"--screensaver", {"--screensaver"}, {}},
+      {"Alt+Enter", {}, [&] { sway_.Type({"-M", "alt", "-k", "Return", "-m", "alt"}); }},
+      {"sway's own", {}, [&] { sway_.Message({"[app_id=particles]", "fullscreen", "enable"}); }},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = {"--seed", "9", "--fps", "20"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -166,26 +173,6 @@ void WaylandTest::ExpectFullScreenPictures(const std::vector<FullScreenCase>& ca
     program_->Signal(SIGTERM);
     EXPECT_EQ(program_->Wait(kEndLimit).status, 143);
   }
-}
-
-TEST_F(WaylandTest, FullScreenEveryWayShowsAFrameOfTheSeedOnTheWholeOutput) {
-  ASSERT_NO_FATAL_FAILURE(StartSway());
-  // A keyboard there from the start, as on a desktop, for Alt+Enter.
-  ChildProcess keyboard(sway_.Setup({.args = {"-s", "600000"}, .program = "wtype"}));
-  ExpectFullScreenPictures({
-      {"--fullscreen", {"--fullscreen"}, {}},
-      {"Alt+Enter", {}, [&] { sway_.Type({"-M", "alt", "-k", "Return", "-m", "alt"}); }},
-      {"sway's own", {}, [&] { sway_.Message({"[app_id=particles]", "fullscreen", "enable"}); }},
-  });
-}
-
-// Known fault, still open: on a loaded machine (about 1 run in 25 with the
-// cores busy) the screensaver's window, full screen to sway, keeps showing
-// a picture that is not the 2x one centred on black for as long as the
-// test looks. Run it with --gtest_also_run_disabled_tests while fixing it.
-TEST_F(WaylandTest, DISABLED_TheScreensaverShowsAFrameOfTheSeedOnTheWholeOutput) {
-  ASSERT_NO_FATAL_FAILURE(StartSway());
-  ExpectFullScreenPictures({{"--screensaver", {"--screensaver"}, {}}});
 }
 
 // An output of scale 2, 1920 x 1440 pixels: the window full screen is

@@ -19,6 +19,8 @@ namespace {
 
 std::string WindowsFile(const char* name) { return std::string(PARTICLES_WINDOWS_BUILD) + "/" + name; }
 
+constexpr char kKey[] = "HKCU\\Software\\Particles";
+
 class WineTest : public ::testing::Test {
  protected:
   // The X screen the test runs on, when not the usual 1920 x 1200 (a later
@@ -71,6 +73,14 @@ class WineTest : public ::testing::Test {
   }
   // A Windows console command (reg) run to its end.
   Outcome Run(std::vector<std::string> args) { return ChildProcess(WineSetup(std::move(args))).Wait(); }
+  // The screensaver's settings in the registry, where its dialog keeps them.
+  bool SaveSettings(int seed, int fps, const std::string& effects) {
+    auto save = [&](const char* name, const char* type, const std::string& value) {
+      return Run({"reg", "add", kKey, "/v", name, "/t", type, "/d", value, "/f"}).status == 0;
+    };
+    return save("Seed", "REG_DWORD", std::to_string(seed)) &&
+           save("Fps", "REG_DWORD", std::to_string(fps)) && save("Effects", "REG_SZ", effects);
+  }
 
   XvfbServer server_;
   std::string display_;  // the X server's, for DISPLAY
@@ -116,8 +126,6 @@ class WineScreensaverTest : public WineTest {
   std::vector<std::string> ScreenOptions() const override { return {"-screen", "0", "1280x1024x24"}; }
 };
 
-constexpr char kKey[] = "HKCU\\Software\\Particles";
-
 // The frame of `seed` the window shows, polled until it shows one (it may
 // be black at first), or 0.
 int32_t FrameShown(XSession& x, XWindow window, ChildProcess& program, uint32_t seed,
@@ -155,9 +163,7 @@ TEST_F(WineTest, TheWindowShowsExactlyAFrameOfItsSeedAndEscEndsIt) {
 }
 
 TEST_F(WineScreensaverTest, FullScreenAFrameOfTheRegistrySeedEndedByAMouseMove) {
-  ASSERT_EQ(Run({"reg", "add", kKey, "/v", "Seed", "/t", "REG_DWORD", "/d", "9", "/f"}).status, 0);
-  ASSERT_EQ(Run({"reg", "add", kKey, "/v", "Fps", "/t", "REG_DWORD", "/d", "30", "/f"}).status, 0);
-  ASSERT_EQ(Run({"reg", "add", kKey, "/v", "Effects", "/t", "REG_SZ", "/d", "fu", "/f"}).status, 0);
+  ASSERT_TRUE(SaveSettings(9, 30, "fu"));
   x_->MovePointer(600, 500);
   ChildProcess& program = Start({WindowsFile("particles.scr"), "/s"});
   ASSERT_NE(x_->FindWindow(kTitle, kOpenLimit), 0u) << program.Err();
@@ -175,9 +181,7 @@ TEST_F(WineScreensaverTest, FullScreenAFrameOfTheRegistrySeedEndedByAMouseMove) 
 // The screensaver covers the virtual screen, and every monitor shows the
 // same frame whole: 2x on the 1920 x 1080 one, 1x on the 1024 x 768 one.
 TEST_F(WineTwoMonitorTest, TheScreensaverShowsTheSameFrameWholeOnEveryMonitor) {
-  ASSERT_EQ(Run({"reg", "add", kKey, "/v", "Seed", "/t", "REG_DWORD", "/d", "7", "/f"}).status, 0);
-  ASSERT_EQ(Run({"reg", "add", kKey, "/v", "Fps", "/t", "REG_DWORD", "/d", "30", "/f"}).status, 0);
-  ASSERT_EQ(Run({"reg", "add", kKey, "/v", "Effects", "/t", "REG_SZ", "/d", "sfua", "/f"}).status, 0);
+  ASSERT_TRUE(SaveSettings(7, 30, "sfua"));
   x_->MovePointer(900, 500);
   ChildProcess& program = Start({WindowsFile("particles.scr"), "/s"});
   ASSERT_NE(x_->FindWindow(kTitle, kOpenLimit), 0u) << program.Err();
@@ -241,9 +245,7 @@ TEST_F(WineTest, ThePreviewShrinksThePictureKeepingEveryLitPixel) {
 // The settings dialog, used with the keyboard as a user would: what it
 // saves is what the screensaver reads.
 TEST_F(WineTest, TheSettingsDialogSavesWhatIsTypedIntoIt) {
-  ASSERT_EQ(Run({"reg", "add", kKey, "/v", "Fps", "/t", "REG_DWORD", "/d", "45", "/f"}).status, 0);
-  ASSERT_EQ(Run({"reg", "add", kKey, "/v", "Seed", "/t", "REG_DWORD", "/d", "123", "/f"}).status, 0);
-  ASSERT_EQ(Run({"reg", "add", kKey, "/v", "Effects", "/t", "REG_SZ", "/d", "sfu", "/f"}).status, 0);
+  ASSERT_TRUE(SaveSettings(123, 45, "sfu"));
   ChildProcess& dialog = Start({WindowsFile("particles.scr"), "/c"});
   XWindow window = x_->FindWindow("Particles settings", kOpenLimit);
   ASSERT_NE(window, 0u) << dialog.Err();

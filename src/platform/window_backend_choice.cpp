@@ -22,6 +22,7 @@
 #include "platform/x11/given_window_backend.h"
 #include "platform/x11/window_icon.h"
 #include "platform/x11/x_connection.h"
+#include "platform/x11/x_key_gate.h"
 #include "platform/x11/x_monitors.h"
 
 namespace {

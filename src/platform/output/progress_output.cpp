@@ -1,13 +1,11 @@
 #include "platform/output/progress_output.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
-#include "platform/ticks.h"
+#include "platform/write_within.h"
 
 void ProgressOutput::Open(int descriptor) {
   Close();
@@ -35,24 +33,8 @@ ssize_t ProgressOutput::WriteNow(const char* text, size_t length) {
 }
 
 bool ProgressOutput::WriteWithin(const char* text, size_t length, int ms) {
-  long long deadline = MonotonicMilliseconds() + ms;
-  while (length > 0) {
-    ssize_t written = WriteNow(text, length);
-    if (written < 0) {
-      return false;
-    }
-    text += written;
-    length -= static_cast<size_t>(written);
-    long long left = deadline - MonotonicMilliseconds();
-    if (length > 0) {
-      if (left <= 0) {
-        return false;
-      }
-      pollfd out{descriptor_, POLLOUT, 0};
-      poll(&out, 1, static_cast<int>(left));
-    }
-  }
-  return true;
+  return ::WriteWithin(descriptor_, text, length, ms,
+                       [this](const char* bytes, size_t size) { return WriteNow(bytes, size); });
 }
 
 void ProgressOutput::Close() {

@@ -123,12 +123,18 @@ bool SdlWindow::Open(std::string& why) {
   // Set on the window as it is now: an OpenGL renderer makes it anew.
   system_->SetIcon(window_);
   SDL_ShowWindow(window_);
+  // Full screen only once the window is there with its first picture,
+  // as Alt+Enter does. A Wayland window appears with its first picture,
+  // and a compositor that places a window by its own rules as it appears
+  // (sway floating it by a for_window rule) may take that picture's size
+  // for the full screen asked before it, and keep the window that small
+  // on the black output.
+  Draw();
   monitors_.Find(window_);
   if (settings_.fullscreen || settings_.screensaver) {
-    SetFullScreen(true);
+    SetFullScreen(true);  // drawn again at the next refresh
   }
   SDL_GetGlobalMouseState(&pointerStartX_, &pointerStartY_);
-  Draw();
   system_->EndOpeningGuard();
   system_->Opened(window_);
   KeepGraphicsDriversLoaded();  // also those SDL loads without a renderer (EGL on Wayland)

@@ -17,7 +17,7 @@
 
 #include "platform/terminal/terminal_modes.h"
 #include "platform/terminal/terminfo.h"
-#include "platform/ticks.h"
+#include "platform/write_within.h"
 
 namespace {
 
@@ -49,24 +49,7 @@ ssize_t WriteSome(const char* bytes, size_t length) {
 }  // namespace
 
 bool WriteWithin(const char* bytes, size_t length, int ms) {
-  long long deadline = MonotonicMilliseconds() + ms;
-  while (length > 0) {
-    ssize_t written = WriteSome(bytes, length);
-    if (written < 0) {
-      return false;
-    }
-    bytes += written;
-    length -= static_cast<size_t>(written);
-    long long left = deadline - MonotonicMilliseconds();
-    if (length > 0) {
-      if (left <= 0) {
-        return false;
-      }
-      pollfd out{STDOUT_FILENO, POLLOUT, 0};
-      poll(&out, 1, static_cast<int>(left));
-    }
-  }
-  return true;
+  return WriteWithin(STDOUT_FILENO, bytes, length, ms, WriteSome);
 }
 
 TerminalWriter::~TerminalWriter() { Stop(); }

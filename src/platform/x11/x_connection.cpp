@@ -1,9 +1,6 @@
 #include "platform/x11/x_connection.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xatom.h>
-#include <X11/Xproto.h>
-#include <dlfcn.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +9,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/x11/sdl_x_window.h"
+#include "platform/x11/x_key_gate.h"
+#include "platform/x11/xlib_function.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ using SetFatalErrorExitHandler = void (*)(Display*, FatalErrorExitHandler, void*
 using UnlockDisplay = void (*)(Display*);
 using ErrorHandler = int (*)(Display*, XErrorEvent*);
 using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
-using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
-using SetWireToEvent = WireToEvent (*)(Display*, int, WireToEvent);
 
 enum class Phase { kOpening, kOpen, kClosing };
 
@@ -65,24 +64,6 @@ int OnRequestError(Display*, XErrorEvent* error) {
                                           destroyed ? kXWindowDestroyedReason : kRequestRefusedReason,
                                           std::memory_order_acq_rel);
   return 0;
-}
-
-void* XlibSymbol(const char* name) {
-  if (void* found = dlsym(RTLD_DEFAULT, name)) {
-    return found;
-  }
-  // An SDL that loads libX11 itself keeps it out of the global scope.
-  void* found = nullptr;
-  if (void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD)) {
-    found = dlsym(library, name);
-    dlclose(library);
-  }
-  return found;
-}
-
-template <typename Function>
-Function XlibFunction(const char* name) {
-  return reinterpret_cast<Function>(XlibSymbol(name));
 }
 
 void GiveBackDisplayLock() {
@@ -129,59 +110,6 @@ int OnFatalError(Display*) {
     watch.tellLoss(watch.lossContext);
   }
   ParkForGood();
-}
-
-// A flood of keys (a stuck key, a program typing into the window) must not
-// pile up, neither in Xlib's queue, where SDL scans the whole queue for
-// every key release it takes (a queue of thousands takes minutes to go
-// through), nor in SDL's, which holds 65535 events of 300 bytes each and
-// then drops what comes, an Esc as well. While too many presses are on
-// their way to the window's thread, new ones are dropped as they arrive
-// from the server, as a PC keyboard drops keys its buffer has no room
-// for, and so are the releases of the presses dropped; every other event
-// still gets through.
-struct KeyGate {
-  static constexpr int kQueueRoom = 256;    // events in Xlib's queue
-  static constexpr int kPressesRoom = 64;   // presses not yet taken
-  WireToEvent press = nullptr;
-  WireToEvent release = nullptr;
-  int pressesOnTheirWay = 0;
-  bool pressDropped[256] = {};  // by key code: its last press was dropped
-};
-
-KeyGate gate;
-
-bool GateFull(Display* display) {
-  return QLength(display) >= KeyGate::kQueueRoom || gate.pressesOnTheirWay >= KeyGate::kPressesRoom;
-}
-
-// Xlib calls this, on the window's thread, for each key event it reads.
-Bool GateKeyEvent(Display* display, XEvent* event, xEvent* wire) {
-  int type = wire->u.u.type & 0x7F;
-  uint8_t keycode = wire->u.u.detail;
-  if (type == KeyPress) {
-    gate.pressDropped[keycode] = GateFull(display);
-    if (gate.pressDropped[keycode]) {
-      return False;
-    }
-    ++gate.pressesOnTheirWay;
-    return gate.press(display, event, wire);
-  }
-  if (gate.pressDropped[keycode]) {
-    gate.pressDropped[keycode] = false;
-    return False;
-  }
-  return gate.release(display, event, wire);
-}
-
-void GateKeys(Display* display) {
-  auto setWireToEvent = XlibFunction<SetWireToEvent>("XESetWireToEvent");
-  if (setWireToEvent == nullptr) {
-    return;
-  }
-  gate = KeyGate{};
-  gate.press = setWireToEvent(display, KeyPress, GateKeyEvent);
-  gate.release = setWireToEvent(display, KeyRelease, GateKeyEvent);
 }
 
 // The GL driver talks to the server through XCB, where a dead connection
@@ -239,8 +167,7 @@ void WatchXConnection() {
 
 void XConnectionOpened(SDL_Window* window, XConnectionLossNote tellLoss, void* context) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+  if (!SdlXWindowInfo(window, info)) {
     return;
   }
   // SDL may have loaded libX11 only now.
@@ -268,8 +195,7 @@ void XConnectionOpened(SDL_Window* window, XConnectionLossNote tellLoss, void* c
 
 void GuardWindowOpening(SDL_Window* window) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+  if (!SdlXWindowInfo(window, info)) {
     return;
   }
   guard.socket.store(ConnectionNumber(info.info.x11.display), std::memory_order_release);
@@ -289,11 +215,9 @@ void EndWindowOpeningGuard() { guard.socket.store(-1, std::memory_order_release)
 
 bool XServerRendersDirectly(SDL_Window* window) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
   using QueryExtension = Bool (*)(Display*, const char*, int*, int*, int*);
   auto queryExtension = XlibFunction<QueryExtension>("XQueryExtension");
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
-      queryExtension == nullptr) {
+  if (!SdlXWindowInfo(window, info) || queryExtension == nullptr) {
     return true;
   }
   int opcode = 0;
@@ -305,13 +229,12 @@ bool XServerRendersDirectly(SDL_Window* window) {
 
 void SetXWindowIcon(SDL_Window* window, const std::vector<unsigned long>& property) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
   using InternAtom = Atom (*)(Display*, const char*, Bool);
   using ChangeProperty = int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
   auto internAtom = XlibFunction<InternAtom>("XInternAtom");
   auto changeProperty = XlibFunction<ChangeProperty>("XChangeProperty");
-  if (property.empty() || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
-      info.subsystem != SDL_SYSWM_X11 || internAtom == nullptr || changeProperty == nullptr) {
+  if (property.empty() || !SdlXWindowInfo(window, info) || internAtom == nullptr ||
+      changeProperty == nullptr) {
     return;
   }
   Display* display = info.info.x11.display;
@@ -324,8 +247,7 @@ void SetXWindowIcon(SDL_Window* window, const std::vector<unsigned long>& proper
 
 bool WindowManagerPresent(SDL_Window* window) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+  if (!SdlXWindowInfo(window, info)) {
     return true;  // another video driver: its own business
   }
   using InternAtom = Atom (*)(Display*, const char*, Bool);
@@ -357,14 +279,6 @@ bool WindowManagerPresent(SDL_Window* window) {
   }
   return present;
 }
-
-void NoteKeyPressTaken() {
-  if (gate.pressesOnTheirWay > 0) {
-    --gate.pressesOnTheirWay;
-  }
-}
-
-void NoteEventsDrained() { gate.pressesOnTheirWay = 0; }
 
 bool XConnectionLost() { return watch.lost.load(std::memory_order_acquire); }
 

@@ -21,8 +21,8 @@ void WatchXConnection();
 // (called with `context`, on the window's thread), which the frame loop
 // then ends the run on, and the window's thread stays for good where the
 // loss met it, never going back into Xlib or SDL on the dead connection;
-// and a flood of keys is cut short as it arrives. Does nothing for a
-// window on another video driver.
+// and a flood of keys is cut short as it arrives (x_key_gate.h). Does
+// nothing for a window on another video driver.
 using XConnectionLossNote = void (*)(void* context);
 void XConnectionOpened(SDL_Window* window, XConnectionLossNote tellLoss, void* context);
 
@@ -43,13 +43,6 @@ void SetXWindowIcon(SDL_Window* window, const std::vector<unsigned long>& proper
 
 // A window manager is there to make a window full screen when asked.
 bool WindowManagerPresent(SDL_Window* window);
-
-// For the flood gate's count of presses on their way: SDL gave a key press
-// to the window's thread; SDL's queue is empty, so every press read from
-// the server has been taken or dropped on the way (a press an input method
-// keeps is never given).
-void NoteKeyPressTaken();
-void NoteEventsDrained();
 
 // True once the connection is lost; from then on nothing may call SDL for
 // this window, which would only make Xlib retry on a dead connection.

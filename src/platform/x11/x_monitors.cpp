@@ -1,9 +1,10 @@
 #include "platform/x11/x_monitors.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
+
+#include "platform/x11/sdl_x_window.h"
 
 namespace {
 
@@ -78,8 +79,7 @@ bool IsXMonitorChange(Display* display, XEvent& event) {
 
 bool XMonitorsOf(SDL_Window* window, PicturePlace& screen, MonitorAreas& monitors) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+  if (!SdlXWindowInfo(window, info)) {
     return false;
   }
   Display* display = info.info.x11.display;
