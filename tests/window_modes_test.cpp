@@ -86,6 +86,12 @@ TEST_F(WindowTest, LeavingFullScreenRestoresAMaximisedWindowAndLeavesThePointer)
   ASSERT_TRUE(WaitUntil([&] { return !x_->HasState(window_, "_NET_WM_STATE_FULLSCREEN"); }));
   EXPECT_TRUE(WaitUntil([&] { return maximized(); })) << "the window is no longer maximised";
   EXPECT_TRUE(WaitForSize(*x_, window_, width, height)) << "not back at " << width << " x " << height;
+  // The window manager can be done before the program is: leaving, SDL
+  // itself first puts the pointer back at its old place in the window,
+  // which has moved meanwhile, and only then does the program put it where
+  // it was. The program draws only once it is done with the key.
+  ASSERT_TRUE(WaitForPictures(*x_, window_, 2)) << "the window shows no animation";
+  EXPECT_FALSE(x_->PointerInvisible()) << "the pointer stays hidden";
   int x = 0;
   int y = 0;
   x_->PointerAt(x, y);

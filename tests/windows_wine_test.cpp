@@ -343,14 +343,24 @@ TEST_F(WineTest, AKeyTypedIntoTheWindowTogglesItsEffect) {
   x_->Type(XK_s);
   // With nothing on, the picture holds still on the screen of the run
   // with "s" read in some frame: looked at until it shows one. The frame
-  // is sought no further than the program can have come by now.
+  // is sought no further than the program can have come by now, and no
+  // earlier than the last frame of the snow still falling that it showed:
+  // each frame sought is a run of its own from the start, too slow (in a
+  // sanitizer build on a busy machine) to seek every one again at each
+  // look, the more so as the program has run on meanwhile.
   int32_t frame = 0;
+  int32_t before = 1;  // the key was read in this frame or later
   auto frameOfKey = [&](const Shown& shown) {
     auto elapsed = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() -
                                                             started);
     int32_t reachable =
         std::min<int32_t>(3000, 60 + static_cast<int32_t>(elapsed.count() * 30 / 1000));
-    for (int32_t read = 1; read <= reachable; ++read) {
+    int32_t running = MatchingFrame(shown, 6, reachable, {true, false, false, false});
+    if (running != 0) {  // the key not read yet
+      before = std::max(before, running);
+      return 0;
+    }
+    for (int32_t read = before; read <= reachable; ++read) {
       Engine engine(6, {true, false, false, false});
       engine.s.platform.screen.trace = nullptr;
       for (int32_t step = 0; step < read; ++step) {
