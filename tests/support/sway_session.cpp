@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "support/files.h"
+#include "support/screen_match.h"
 #include "support/wait.h"
 
 namespace fs = std::filesystem;
@@ -204,24 +205,17 @@ XSession::Picture SwaySession::Capture() const {
 XSession::Picture SwaySession::CaptureWindow() const {
   View view = Window();
   XSession::Picture whole = Capture();
-  XSession::Picture part;
   if (!view.found || whole.width == 0) {
-    return part;
+    return {};
   }
   int x0 = view.x * scale_;
   int y0 = view.y * scale_;
-  part.width = std::min(view.width * scale_, whole.width - x0);
-  part.height = std::min(view.height * scale_, whole.height - y0);
-  if (x0 < 0 || y0 < 0 || part.width <= 0 || part.height <= 0) {
+  int width = std::min(view.width * scale_, whole.width - x0);
+  int height = std::min(view.height * scale_, whole.height - y0);
+  if (x0 < 0 || y0 < 0 || width <= 0 || height <= 0) {
     return {};
   }
-  part.rgb.reserve(static_cast<size_t>(part.width) * part.height);
-  for (int y = 0; y < part.height; ++y) {
-    for (int x = 0; x < part.width; ++x) {
-      part.rgb.push_back(whole.At(x0 + x, y0 + y));
-    }
-  }
-  return part;
+  return Crop(whole, PicturePlace{x0, y0, width, height});
 }
 
 int SwaySession::Type(const std::vector<std::string>& args) const {
