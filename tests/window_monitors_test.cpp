@@ -25,7 +25,7 @@ class TwoMonitorTest : public ::testing::Test {
   static std::function<bool(const XSession::Picture&)> SameFrameOnEveryMonitor(uint32_t seed) {
     return [=](const XSession::Picture& picture) {
       OnMonitors on = FramesOnMonitors(picture, XephyrServer::Monitors(), seed, 400);
-      return on.elsewhereBlack && on.frames[0] > 1 && on.frames[0] == on.frames[1];
+      return SameFrameOnEvery(on);
     };
   }
 
@@ -37,13 +37,7 @@ class TwoMonitorTest : public ::testing::Test {
     ASSERT_EQ(on.frames.size(), 2u);
     EXPECT_GT(on.frames[0], 1) << "the first monitor shows no frame of seed " << seed << " placed whole";
     EXPECT_EQ(on.frames[1], on.frames[0]) << "the second monitor shows another picture";
-    for (size_t i = 0; i < on.frames.size(); ++i) {
-      PicturePlace m = XephyrServer::Monitors()[i];
-      PicturePlace place = PlacePicture(m.width, m.height);
-      std::cout << "monitor " << i << " (" << m.width << "x" << m.height << "+" << m.x << "+" << m.y
-                << "): frame " << on.frames[i] << " at " << place.width / kScreenWidth << "x, at ("
-                << m.x + place.x << ", " << m.y + place.y << ")\n";
-    }
+    std::cout << DescribeMonitors(on, XephyrServer::Monitors());
   }
 
   XephyrServer server_;

@@ -189,13 +189,12 @@ TEST_F(WineTwoMonitorTest, TheScreensaverShowsTheSameFrameWholeOnEveryMonitor) {
   WaitUntil([&] {
     XSession::Picture screen = CaptureStopped(*x_, x_->Root(), program.Pid());
     on = FramesOnMonitors(screen, XephyrServer::Monitors(), 7, 3000);
-    return (on.elsewhereBlack && on.frames[0] > 1 && on.frames[0] == on.frames[1]) || !program.Running();
+    return SameFrameOnEvery(on) || !program.Running();
   }, kOpenLimit, milliseconds(200));
   EXPECT_TRUE(on.elsewhereBlack) << "something is lit where no monitor shows it";
   EXPECT_GT(on.frames[0], 1) << "the first monitor shows no frame of seed 7 placed whole";
   EXPECT_EQ(on.frames[1], on.frames[0]) << "the second monitor shows another picture";
-  std::cout << "monitor 0: frame " << on.frames[0] << " at 2x, (320, 60); monitor 1: frame "
-            << on.frames[1] << " at 1x, (2112, 144)\n";
+  std::cout << DescribeMonitors(on, XephyrServer::Monitors());
   x_->MovePointer(2400, 400);  // on the other monitor
   Outcome outcome = program.Wait(kEndLimit);
   EXPECT_EQ(outcome.status, 0) << outcome.err;

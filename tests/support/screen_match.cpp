@@ -1,6 +1,7 @@
 #include "support/screen_match.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "support/engine_fixture.h"
 #include "platform/output/png_file.h"
@@ -124,4 +125,16 @@ OnMonitors FramesOnMonitors(const XSession::Picture& picture, const std::vector<
     }
   }
   return on;
+}
+
+std::string DescribeMonitors(const OnMonitors& on, const std::vector<PicturePlace>& monitors) {
+  std::ostringstream text;
+  for (size_t i = 0; i < on.frames.size() && i < monitors.size(); ++i) {
+    const PicturePlace& m = monitors[i];
+    PicturePlace place = PlacePicture(m.width, m.height);
+    text << "monitor " << i << " (" << m.width << "x" << m.height << "+" << m.x << "+" << m.y
+         << "): frame " << on.frames[i] << " at " << place.width / kScreenWidth << "x, at ("
+         << m.x + place.x << ", " << m.y + place.y << ")\n";
+  }
+  return text.str();
 }

@@ -1,6 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/screen.h"
@@ -50,5 +52,13 @@ struct OnMonitors {
   std::vector<int32_t> frames;
   bool elsewhereBlack = true;
 };
+// Every monitor shows the same frame, whole, and all else is black.
+inline bool SameFrameOnEvery(const OnMonitors& on) {
+  return on.elsewhereBlack && on.frames.size() >= 2 && on.frames[0] > 1 &&
+         std::all_of(on.frames.begin(), on.frames.end(), [&](int32_t f) { return f == on.frames[0]; });
+}
+// One line for each monitor: the frame it shows, and at what factor and
+// where a window of its size places the picture.
+std::string DescribeMonitors(const OnMonitors& on, const std::vector<PicturePlace>& monitors);
 OnMonitors FramesOnMonitors(const XSession::Picture& picture, const std::vector<PicturePlace>& monitors,
                             uint32_t seed, int32_t frames);
