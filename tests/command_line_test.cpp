@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <regex>
@@ -8,28 +7,17 @@
 #include "platform/output/png_file.h"
 #include "support/child_process.h"
 #include "support/files.h"
+#include "support/png_pixels.h"
 #include "support/wait.h"
 
 namespace {
 
-// The screen as a PNG shows it, one 0xRRGGBB per pixel.
-std::vector<uint32_t> ReadPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  std::vector<uint32_t> pixels;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    return pixels;
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-  if (image.width != kScreenWidth || image.height != kScreenHeight ||
-      !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-    return pixels;
-  }
-  for (size_t i = 0; i < rgb.size(); i += 3) {
-    pixels.push_back(uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i + 2]);
-  }
-  return pixels;
+// The screen as a PNG shows it, one 0xRRGGBB per pixel: the whole screen.
+std::vector<uint32_t> ScreenPng(const std::string& path) {
+  PngPixels png = ReadPng(path);
+  EXPECT_EQ(png.width, kScreenWidth) << path;
+  EXPECT_EQ(png.height, kScreenHeight) << path;
+  return png.rgb;
 }
 
 // The same run made in this process, through the palette.
@@ -141,7 +129,7 @@ TEST(CommandLine, AHeadlessRunReportsItsFrameRateAndDumpsItsScreen) {
     Outcome run = RunProgram(args);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(std::regex_match(run.out, kFpsLine)) << run.out;
-    EXPECT_EQ(ReadPng(png), ScreenOf(c.seed, c.frames, c.script)) << c.seed;
+    EXPECT_EQ(ScreenPng(png), ScreenOf(c.seed, c.frames, c.script)) << c.seed;
   }
 }
 
@@ -150,7 +138,7 @@ TEST(CommandLine, EscEndsTheRunBeforeTheFrameLimit) {
   Outcome escaped = RunProgram({"--display", "headless", "--seed", "3", "--frames", "1000",
                                 "--keys", "60:Esc", "--dump", folder + "/a.png"});
   EXPECT_EQ(escaped.status, 0);
-  EXPECT_EQ(ReadPng(folder + "/a.png"), ScreenOf(3, 60));
+  EXPECT_EQ(ScreenPng(folder + "/a.png"), ScreenOf(3, 60));
 }
 
 TEST(CommandLine, TheSameSeedGivesTheSameScreenAndTheClockSeedsDiffer) {
@@ -160,7 +148,7 @@ TEST(CommandLine, TheSameSeedGivesTheSameScreenAndTheClockSeedsDiffer) {
                                   folder + "/" + name};
     args.insert(args.end(), extra.begin(), extra.end());
     EXPECT_EQ(RunProgram(args).status, 0);
-    return ReadPng(folder + "/" + name);
+    return ScreenPng(folder + "/" + name);
   };
   EXPECT_EQ(run("a.png", {"--seed", "99"}), run("b.png", {"--seed", "99"}));
   EXPECT_NE(run("c.png", {}), run("d.png", {}));
@@ -205,7 +193,7 @@ TEST(CommandLine, SignalsEndTheRunLikeEscThenKillTheProgram) {
     EXPECT_EQ(outcome.signal, number) << "status " << outcome.status;
     EXPECT_FALSE(outcome.core) << "a clean end leaves no core";
     EXPECT_TRUE(std::regex_match(outcome.out, kFpsLine)) << outcome.out;
-    EXPECT_EQ(ReadPng(folder + "/s.png").size(), size_t{kScreenWidth * kScreenHeight});
+    EXPECT_EQ(ScreenPng(folder + "/s.png").size(), size_t{kScreenWidth * kScreenHeight});
     EXPECT_TRUE(std::regex_match(FileText(folder + "/run.txt"),
                                  std::regex("--seed [0-9]+ --frames [0-9]+\n")));
   }

@@ -1,6 +1,5 @@
 #include "support/sway_session.h"
 
-#include <png.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <fstream>
 
 #include "support/files.h"
+#include "support/png_pixels.h"
 #include "support/screen_match.h"
 #include "support/wait.h"
 
@@ -34,24 +34,13 @@ std::string SocketIn(const std::string& runtime, bool ipc) {
   return "";
 }
 
-XSession::Picture ReadPng(const std::string& path) {
+// The screenshot grim wrote, empty when there is none.
+XSession::Picture ReadShot(const std::string& path) {
+  PngPixels png = ReadPng(path);
   XSession::Picture picture;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    return picture;
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-    return picture;
-  }
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height);
-  for (size_t i = 0; i < picture.rgb.size(); ++i) {
-    picture.rgb[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
-  }
+  picture.width = png.width;
+  picture.height = png.height;
+  picture.rgb = std::move(png.rgb);
   return picture;
 }
 
@@ -197,7 +186,7 @@ bool SwaySession::WaitForWindow(std::chrono::milliseconds limit) const {
 XSession::Picture SwaySession::Capture() const {
   std::string path = folder_ + "/home/shot.png";
   Outcome outcome = RunChild(Setup({.args = {path}, .program = "grim"}), std::chrono::seconds(30));
-  XSession::Picture picture = outcome.status == 0 ? ReadPng(path) : XSession::Picture{};
+  XSession::Picture picture = outcome.status == 0 ? ReadShot(path) : XSession::Picture{};
   unlink(path.c_str());
   return picture;
 }
