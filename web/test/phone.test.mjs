@@ -14,6 +14,9 @@ import {
 } from './harness.mjs';
 import {assertFits, assertNear, expectedSize, layout} from './layout-support.mjs';
 
+// Phones as playwright describes them, held either way.
+const kPhones = ['Pixel 5', 'Pixel 5 landscape', 'iPhone 13', 'iPhone 13 landscape'];
+
 describe('the page on phones and in small windows', () => {
   const suite = browserAndServer();
 
@@ -21,7 +24,7 @@ describe('the page on phones and in small windows', () => {
   // device pixel per screen pixel, the picture centred and whole; the
   // controls fold away and come back by a tap on the picture or their
   // button; in full screen a tap brings back the toggles and End run.
-  for (const name of ['Pixel 5', 'Pixel 5 landscape', 'iPhone 13', 'iPhone 13 landscape']) {
+  for (const name of kPhones) {
     test(`on a ${name} the picture gets the room, and full screen keeps the controls at hand`, async () => {
       const device = devices[name];
       const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=7`, {context: device});
@@ -93,7 +96,7 @@ describe('the page on phones and in small windows', () => {
   // is not whole the browser's own rounding may move a block's edge by a
   // device pixel, hence the one each way); but for the corner that the
 // end-of-run box may cover.
-  for (const name of ['Pixel 5', 'Pixel 5 landscape', 'iPhone 13', 'iPhone 13 landscape']) {
+  for (const name of kPhones) {
     test(`on a ${name} every lit pixel reaches the screen`, async () => {
       const device = devices[name];
       const {page, problems} = await openPage(suite.browser, `${suite.served.url}?seed=7&frames=693&fps=0`,
