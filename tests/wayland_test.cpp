@@ -20,14 +20,9 @@
 #include "support/screen_match.h"
 #include "support/sway_session.h"
 #include "support/wait.h"
+#include "support/window_fixture.h"
 
 namespace {
-
-using std::chrono::milliseconds;
-
-// Generous: a sanitizer build on a loaded machine starts and ends slowly.
-constexpr milliseconds kOpenLimit{60000};
-constexpr milliseconds kEndLimit{30000};
 
 using Picture = XSession::Picture;
 
@@ -90,19 +85,6 @@ class WaylandTest : public ::testing::Test {
   std::unique_ptr<ChildProcess> program_;
 };
 
-// A picture of `width` x `height` placed as `scale` places it, black
-// around, that shows a frame of `seed`'s headless run after the first.
-std::function<bool(const Picture&)> ShowsFrame(uint32_t seed, int width, int height,
-                                               WindowScale scale = WindowScale::Integer) {
-  return [=](const Picture& picture) {
-    if (picture.width != width || picture.height != height) {
-      return false;
-    }
-    Shown shown = ReadScreen(picture, PlacePicture(width, height, scale));
-    return shown.marginsBlack && MatchingFrame(shown, seed, 400) > 1;
-  };
-}
-
 TEST_F(WaylandTest, OpensByDefaultAndShowsAFrameOfTheSeedAtEveryWholeScaleAndFitted) {
   ASSERT_NO_FATAL_FAILURE(StartSway());
   struct Case {
@@ -122,16 +104,11 @@ TEST_F(WaylandTest, OpensByDefaultAndShowsAFrameOfTheSeedAtEveryWholeScaleAndFit
     int width = c.width != 0 ? c.width : kScreenWidth;  // a 1280 x 1024 desktop opens it at 1x
     int height = c.width != 0 ? c.height : kScreenHeight;
     WindowScale scale = std::string(c.scale) == "fit" ? WindowScale::Fit : WindowScale::Integer;
-    Picture picture = CaptureWhen(ShowsFrame(5, width, height, scale));
+    Picture picture = CaptureWhen(ShowsFrameOf(5, width, height, 1, scale));
     ASSERT_EQ(picture.width, width);
     ASSERT_EQ(picture.height, height);
-    Shown shown = ReadScreen(picture, PlacePicture(width, height, scale));
-    EXPECT_TRUE(shown.marginsBlack);
-    EXPECT_GT(MatchingFrame(shown, 5, 400), 1) << "the window shows no frame of seed 5";
-    program_->Signal(SIGTERM);
-    Outcome outcome = program_->Wait(kEndLimit);
-    EXPECT_EQ(outcome.status, 143) << outcome.err;
-    EXPECT_EQ(outcome.err, "");
+    ExpectAFrameOf(picture, 5, scale);
+    ExpectSigtermEndsIt(*program_);
   }
 }
 
@@ -165,11 +142,9 @@ TEST_F(WaylandTest, FullScreenEveryWayShowsAFrameOfTheSeedOnTheWholeOutput) {
       c.makeFull();
     }
     ASSERT_TRUE(WaitUntil([&] { return sway_.Window().fullScreen; })) << "the window is not full screen";
-    Picture picture = CaptureWhen(ShowsFrame(9, 1280, 1024), true);
+    Picture picture = CaptureWhen(ShowsFrameOf(9, 1280, 1024), true);
     ASSERT_EQ(picture.width, 1280);
-    Shown shown = ReadScreen(picture);
-    EXPECT_TRUE(shown.marginsBlack);
-    EXPECT_GT(MatchingFrame(shown, 9, 400), 1) << "the output shows no frame of seed 9";
+    ExpectAFrameOf(picture, 9);
     program_->Signal(SIGTERM);
     EXPECT_EQ(program_->Wait(kEndLimit).status, 143);
   }
@@ -184,7 +159,7 @@ TEST_F(WaylandTest, AnOutputOfScaleTwoShowsWholeBlocksOfItsOwnPixels) {
   ASSERT_NO_FATAL_FAILURE(StartSway("1920x1440", 2));
   Launch({"--seed", "6", "--fps", "20", "--fullscreen"});
   ASSERT_TRUE(WaitUntil([&] { return sway_.Window().fullScreen; }));
-  Picture picture = CaptureWhen(ShowsFrame(6, 1920, 1440), true);
+  Picture picture = CaptureWhen(ShowsFrameOf(6, 1920, 1440), true);
   ASSERT_EQ(picture.width, 1920);
   ASSERT_EQ(PlacePicture(1920, 1440), (PicturePlace{0, 0, 1920, 1440}));
   Shown shown = ReadScreen(picture);

@@ -161,10 +161,11 @@ inline XSession::Picture CaptureWhen(XSession& x, XWindow window, pid_t program,
   return picture;
 }
 
-// The picture shows a frame of `seed`'s headless run past the first,
-// black around it.
-inline void ExpectAFrameOf(const XSession::Picture& picture, uint32_t seed) {
-  Shown shown = ReadScreen(picture);
+// The picture, placed as `scale` places it, shows a frame of `seed`'s
+// headless run past the first, black around it.
+inline void ExpectAFrameOf(const XSession::Picture& picture, uint32_t seed,
+                           WindowScale scale = WindowScale::Integer) {
+  Shown shown = ReadScreen(picture, PlacePicture(picture.width, picture.height, scale));
   EXPECT_TRUE(shown.marginsBlack) << "the picture is not black around the screen";
   EXPECT_GT(MatchingFrame(shown, seed, 400), 1) << "the picture is no frame of seed " << seed;
 }
@@ -178,15 +179,16 @@ inline void ExpectSigtermEndsIt(ChildProcess& program) {
   EXPECT_EQ(outcome.err, "");
 }
 
-// A picture of `width` x `height`, black around the screen, that shows a
-// frame of `seed`'s headless run after frame `after`.
-inline std::function<bool(const XSession::Picture&)> ShowsFrameOf(uint32_t seed, int width,
-                                                                  int height, int32_t after = 1) {
+// A picture of `width` x `height` placed as `scale` places it, black
+// around the screen, that shows a frame of `seed`'s headless run after
+// frame `after`.
+inline std::function<bool(const XSession::Picture&)> ShowsFrameOf(
+    uint32_t seed, int width, int height, int32_t after = 1, WindowScale scale = WindowScale::Integer) {
   return [=](const XSession::Picture& picture) {
     if (picture.width != width || picture.height != height) {
       return false;
     }
-    Shown shown = ReadScreen(picture);
+    Shown shown = ReadScreen(picture, PlacePicture(width, height, scale));
     return shown.marginsBlack && MatchingFrame(shown, seed, 400) > after;
   };
 }
