@@ -9,6 +9,9 @@ set(PARTICLES_PUBLISHER "The particles developers")
 set(PARTICLES_COPYRIGHT "Copyright 2026 The particles developers")
 set(resources ${CMAKE_BINARY_DIR}/resources)
 configure_file(${PROJECT_SOURCE_DIR}/data/windows/particles_version.h.in ${resources}/particles_version.h)
+# An application manifest's own version has four parts, or Windows
+# refuses to start the program.
+set(PARTICLES_VERSION_QUAD ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
 configure_file(${PROJECT_SOURCE_DIR}/data/windows/particles.manifest.in ${resources}/particles.manifest
                @ONLY)
 

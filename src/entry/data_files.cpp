@@ -6,6 +6,7 @@
 
 #include "entry/option_table.h"
 #include "entry/options.h"
+#include "entry/usage.h"
 #include "platform/effect_table.h"
 
 namespace {
@@ -60,27 +61,6 @@ std::string WordList(const std::vector<std::string_view>& words, std::string_vie
     list.append(word);
   }
   return list;
-}
-
-// Text broken into lines of at most `width`.
-std::string Wrapped(std::string_view text, size_t width) {
-  std::string out;
-  size_t lineLength = 0;
-  while (!text.empty()) {
-    size_t end = std::min(text.find(' '), text.size());
-    std::string_view word = text.substr(0, end);
-    if (lineLength > 0 && lineLength + 1 + word.size() > width) {
-      out += '\n';
-      lineLength = 0;
-    } else if (lineLength > 0) {
-      out += ' ';
-      ++lineLength;
-    }
-    out.append(word);
-    lineLength += word.size();
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
-  return out + "\n";
 }
 
 // "fua": the letters of every effect but `skipped`.
@@ -180,12 +160,13 @@ std::string XScreenSaverSettings() {
     keys.append(keys.empty() ? "" : ", ").append(1, effect.key);
   }
   out += "  </hgroup>\n\n  <_description>\n";
-  out += Wrapped(EffectSentence() +
-                     " on a 640 x 480 screen of 16 colours, in the manner of the PC demos of "
-                     "the early nineties. The same seed always gives the same animation. The "
-                     "effects left unticked start off; their keys (" +
-                     keys + ") do not reach a screensaver.",
-                 70);
+  AppendWrapped(out,
+                EffectSentence() +
+                    " on a 640 x 480 screen of 16 colours, in the manner of the PC demos of "
+                    "the early nineties. The same seed always gives the same animation. The "
+                    "effects left unticked start off; their keys (" +
+                    keys + ") do not reach a screensaver.",
+                0, 70);
   out += "  </_description>\n</screensaver>\n";
   return out;
 }

@@ -296,6 +296,26 @@ std::string WordsAsChoice(std::span<const std::string_view> words, std::string_v
   return choice;
 }
 
+std::string EffectKeyList() {
+  std::string list;
+  for (const Effect& effect : kEffects) {
+    list.append(list.empty() ? "" : ", ").append(1, effect.key).append(" ").append(effect.name);
+  }
+  return list;
+}
+
+std::string EffectSentence() {
+  std::string_view words[kEffectCount];
+  for (size_t i = 0; i < kEffectCount; ++i) {
+    words[i] = kEffects[i].inSentence;
+  }
+  std::string sentence = WordsAsChoice(words, "and");
+  if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') {
+    sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+  }
+  return sentence;
+}
+
 std::string OptionHelp(const Option& option, Build build) {
   return FillIn(build == kWindows && !option.windowsHelp.empty() ? option.windowsHelp
                                                                   : option.help);

@@ -69,6 +69,13 @@ const Option* FindOption(std::string_view name, uint8_t build = kThisBuild);
 // after `last` ("or", "and").
 std::string WordsAsChoice(std::span<const std::string_view> words, std::string_view last = "or");
 
+// Every effect's key and name, "s snow, f fireworks, u fountains, a swirl".
+std::string EffectKeyList();
+
+// "Snow, fireworks, fountains and a swirl": every effect in a sentence,
+// its first letter capital.
+std::string EffectSentence();
+
 // The help of `option` as `build` shows it, its placeholders filled in,
 // and what that help calls its value.
 std::string OptionHelp(const Option& option, Build build);

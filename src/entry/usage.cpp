@@ -9,24 +9,11 @@ const char kVersion[] = "particles " PARTICLES_VERSION;
 
 namespace {
 
-// The help's lines are at most this long: a line of the table that grew
-// longer (a new effect in a list) is broken before its last words.
-constexpr size_t kLineLength = 79;
 // Where an option's help begins, and where it begins after a long name.
 constexpr size_t kHelpColumn = 19;
 constexpr size_t kLongNameHelpColumn = 24;
 
-void AppendWrapped(std::string& out, std::string_view line, size_t indent) {
-  while (indent + line.size() > kLineLength) {
-    size_t cut = line.rfind(' ', kLineLength - indent);
-    if (cut == std::string_view::npos || cut == 0) {
-      break;
-    }
-    out.append(line.substr(0, cut)).append("\n").append(indent, ' ');
-    line.remove_prefix(cut + 1);
-  }
-  out.append(line).append("\n");
-}
+
 
 void AppendOption(std::string& out, const Option& option, Build build) {
   std::string start = "  ";
@@ -60,6 +47,18 @@ void AppendGroup(std::string& out, HelpGroup group, Build build) {
 }
 
 }  // namespace
+
+void AppendWrapped(std::string& out, std::string_view line, size_t indent, size_t width) {
+  while (indent + line.size() > width) {
+    size_t cut = line.rfind(' ', width - indent);
+    if (cut == std::string_view::npos || cut == 0) {
+      break;
+    }
+    out.append(line.substr(0, cut)).append("\n").append(indent, ' ');
+    line.remove_prefix(cut + 1);
+  }
+  out.append(line).append("\n");
+}
 
 std::string Usage(Build build) {
   std::string out = "Usage: particles [OPTION]...\n";

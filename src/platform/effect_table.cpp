@@ -32,23 +32,3 @@ std::string EffectLetters(const StartEffects& effects) {
   }
   return letters.empty() ? "none" : letters;
 }
-
-std::string EffectKeyList() {
-  std::string list;
-  for (const Effect& effect : kEffects) {
-    list.append(list.empty() ? "" : ", ").append(1, effect.key).append(" ").append(effect.name);
-  }
-  return list;
-}
-
-std::string EffectSentence() {
-  std::string sentence;
-  for (size_t i = 0; i < kEffectCount; ++i) {
-    sentence.append(i == 0 ? "" : i + 1 == kEffectCount ? " and " : ", ")
-        .append(kEffects[i].inSentence);
-  }
-  if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') {
-    sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
-  }
-  return sentence;
-}

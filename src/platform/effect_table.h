@@ -51,9 +51,3 @@ bool ApplyEffectLetters(std::string_view letters, StartEffects& effects);
 // "none" for none.
 std::string EffectLetters(const StartEffects& effects);
 
-// Every effect's key and name, "s snow, f fireworks, u fountains, a swirl".
-std::string EffectKeyList();
-
-// "Snow, fireworks, fountains and a swirl": every effect in a sentence,
-// its first letter capital.
-std::string EffectSentence();

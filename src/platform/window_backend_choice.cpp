@@ -102,10 +102,7 @@ class DesktopSdlWindowSystem final : public SdlWindowSystem {
     }
     return XConnectionLost() ? kXConnectionLostReason : XWindowFailureReason();
   }
-  void Closing() override {
-    NoteWindowClosing();
-    wayland_ = nullptr;  // SDL is about to let it go
-  }
+  void Closing() override { wayland_ = nullptr; }  // SDL is about to let it go
   void Closed() override { StopWatchingXConnection(); }
   void ReleaseAfterLoss() override { ReleaseLostXConnection(); }
   std::string Peer() const override { return XServerName(); }

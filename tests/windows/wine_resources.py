@@ -145,13 +145,17 @@ def settings_of(name, image):
             found.setdefault('supportedOS', set()).add(element.get('Id').lower())
         elif tag == 'assemblyIdentity' and element.get('name') == 'Microsoft.Windows.Common-Controls':
             found['commonControls'] = element.get('version')
+        elif tag == 'assemblyIdentity' and element.get('name') == 'Particles':
+            found['version'] = element.get('version')
         elif tag in ('dpiAware', 'dpiAwareness', 'longPathAware', 'activeCodePage'):
             found[tag] = element.text.strip()
     return found
 
 
-def check_manifest(name, image):
+def check_manifest(name, image, version):
     found = settings_of(name, image)
+    check(found.get('version') == version + '.0', '%s: the manifest\'s version is %r, not %s.0'
+          % (name, found.get('version'), version))
     check(found.get('supportedOS') == SUPPORTED_OS, '%s: supportedOS %s' % (name, found))
     check(found.get('commonControls') == '6.0.0.0', '%s: no common controls 6: %s' % (name, found))
     check(found.get('dpiAwareness', '').startswith('PerMonitorV2') and found.get('dpiAware') == 'true/pm',
@@ -174,7 +178,7 @@ def case_resources(context):
         image = pefile.PE(path)
         check_icon(name, image, screen)
         strings = check_version(name, image, version, name)
-        check_manifest(name, image)
+        check_manifest(name, image, version)
         print('%s: icon %s px, the program\'s picture; %s %s, %s; manifest as asked'
               % (name, ICON_SIZES, strings['ProductName'], strings['ProductVersion'],
                  strings['FileDescription']))

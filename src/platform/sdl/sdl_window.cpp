@@ -225,6 +225,10 @@ void SdlWindow::Close() {
 }
 
 void SdlWindow::Handle(const SDL_Event& event) {
+  if (event.type == SDL_DISPLAYEVENT) {
+    FollowMonitors();  // a window and a screensaver alike
+    return;
+  }
   if (settings_.screensaver) {
     HandleAsScreensaver(event);
     return;
@@ -245,9 +249,6 @@ void SdlWindow::Handle(const SDL_Event& event) {
       if (!Lost()) {
         link_.asks.fetch_or(WindowLink::kClose, std::memory_order_release);
       }
-      break;
-    case SDL_DISPLAYEVENT:
-      FollowMonitors();
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -276,9 +277,6 @@ void SdlWindow::HandleAsScreensaver(const SDL_Event& event) {
   }
   if (event.type == SDL_WINDOWEVENT) {
     needsDrawing_ = true;
-  }
-  if (event.type == SDL_DISPLAYEVENT) {
-    FollowMonitors();
   }
   if (wakes) {
     link_.asks.fetch_or(WindowLink::kClose, std::memory_order_release);

@@ -8,6 +8,20 @@ bool WaylandConnectionLost(wl_display* display) {
   return display != nullptr && wl_display_get_error(display) != 0;
 }
 
+wl_registry* RegistryOnQueue(wl_display* display, wl_event_queue* queue) {
+  if (queue == nullptr) {
+    return nullptr;
+  }
+  auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+  if (wrapper == nullptr) {
+    return nullptr;
+  }
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
+  wl_registry* registry = wl_display_get_registry(wrapper);
+  wl_proxy_wrapper_destroy(wrapper);
+  return registry;
+}
+
 bool WaylandTakesGpuBuffers(wl_display* display) {
   if (display == nullptr) {
     return true;
@@ -15,16 +29,13 @@ bool WaylandTakesGpuBuffers(wl_display* display) {
   // The globals, on a queue of this look's own, so that SDL's are not
   // touched.
   wl_event_queue* queue = wl_display_create_queue(display);
-  auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-  if (queue == nullptr || wrapper == nullptr) {
+  wl_registry* registry = RegistryOnQueue(display, queue);
+  if (registry == nullptr) {
     if (queue != nullptr) {
       wl_event_queue_destroy(queue);
     }
     return true;  // cannot tell: OpenGL is tried, and its renderer looked at
   }
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
-  wl_registry* registry = wl_display_get_registry(wrapper);
-  wl_proxy_wrapper_destroy(wrapper);
   bool gpu = false;
   static const wl_registry_listener listener = {
       .global =

@@ -1,5 +1,7 @@
 #include "platform/wayland/wayland_surface.h"
 
+#include "platform/wayland/wayland_connection.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -49,14 +51,11 @@ bool WaylandSurface::Start(wl_display* display, wl_surface* surface, std::string
   display_ = display;
   surface_ = surface;
   queue_ = wl_display_create_queue(display);
-  auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-  if (queue_ == nullptr || wrapper == nullptr) {
+  registry_ = RegistryOnQueue(display, queue_);
+  if (registry_ == nullptr) {
     why = "no Wayland event queue";
     return false;
   }
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue_);
-  registry_ = wl_display_get_registry(wrapper);
-  wl_proxy_wrapper_destroy(wrapper);
   wl_registry_add_listener(registry_, &kRegistryListener, this);
   if (wl_display_roundtrip_queue(display, queue_) < 0 || shm_ == nullptr) {
     why = "the compositor offers no shared memory (wl_shm)";

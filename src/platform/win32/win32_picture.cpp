@@ -94,17 +94,12 @@ bool Win32Picture::Take(const PictureIndices& picture, int width, int height,
   // are lost, and all is drawn again.
   unsent_ = unsent_ || first_ < end_;
   changes_.Take(picture, first_, end_);
-  wantedWidth_ = width;
-  wantedHeight_ = height;
-  if (monitors != wantedMonitors_) {
-    wantedMonitors_ = monitors;
-  }
   return unsent_ || first_ < end_ || width != width_ || height != height_ || monitors != monitors_;
 }
 
-void Win32Picture::Send(HDC dc) {
-  if (Fit(dc, wantedWidth_, wantedHeight_, wantedMonitors_) || unsent_) {
-    Repaint(dc, wantedWidth_, wantedHeight_, wantedMonitors_);
+void Win32Picture::Send(HDC dc, int width, int height, const MonitorAreas& monitors) {
+  if (Fit(dc, width, height, monitors) || unsent_) {
+    Repaint(dc, width, height, monitors);
     return;
   }
   if (first_ >= end_) {

@@ -33,8 +33,9 @@ class Win32Picture {
   // there is something to draw (Send): the picture or the area changed.
   bool Take(const PictureIndices& picture, int width, int height, const MonitorAreas& monitors);
 
-  // Draws what changed since the last Send into the area `dc` draws on.
-  void Send(HDC dc);
+  // Draws what changed since the last Send into the area `dc` draws on,
+  // of the size and monitors the last Take was given.
+  void Send(HDC dc, int width, int height, const MonitorAreas& monitors);
 
   // All of it again, margins too: the window was uncovered or resized.
   void Repaint(HDC dc, int width, int height, const MonitorAreas& monitors);
@@ -66,13 +67,10 @@ class Win32Picture {
   int first_ = 0;  // the screen rows that changed since the last Send
   int end_ = 0;
   bool unsent_ = false;  // a picture's changes were never sent
-  // What the copies are made for, and what the last Take asked for.
+  // What the copies are made for.
   int width_ = -1;
   int height_ = -1;
   MonitorAreas monitors_;
-  int wantedWidth_ = 0;
-  int wantedHeight_ = 0;
-  MonitorAreas wantedMonitors_;
   std::vector<Copy> copies_;
   std::vector<Shown> shown_;
 };

@@ -330,7 +330,7 @@ void Win32Window::Refresh() {
   // Nothing changed: nothing drawn, nothing asked of Windows.
   if (changed) {
     if (HDC dc = GetDC(window_)) {
-      picture_.Send(dc);
+      picture_.Send(dc, area.right, area.bottom, monitors_);
       ReleaseDC(window_, dc);
     }
   }

@@ -24,7 +24,7 @@ using UnlockDisplay = void (*)(Display*);
 using ErrorHandler = int (*)(Display*, XErrorEvent*);
 using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 
-enum class Phase { kOpening, kOpen, kClosing };
+enum class Phase { kOpening, kOpen };
 
 struct ConnectionWatch {
   SetFatalErrorHandler setHandler = nullptr;
@@ -287,12 +287,6 @@ bool XWindowFailed() { return requests.reason.load(std::memory_order_acquire) !=
 const char* XWindowFailureReason() {
   const char* reason = requests.reason.load(std::memory_order_acquire);
   return reason != nullptr ? reason : "";
-}
-
-void NoteWindowClosing() {
-  if (watch.phase.load(std::memory_order_acquire) == Phase::kOpen) {
-    watch.phase.store(Phase::kClosing, std::memory_order_release);
-  }
 }
 
 void ReleaseLostXConnection() { GiveBackDisplayLock(); }

@@ -54,12 +54,6 @@ bool XConnectionLost();
 bool XWindowFailed();
 const char* XWindowFailureReason();
 
-// The window's thread is about to close the window: a loss now parks the
-// thread for good, rather than go back into SDL and GL code that would
-// wait forever for the dead server or fall over; the run's own ending
-// (its "FPS: " line and status) goes on without it.
-void NoteWindowClosing();
-
 // After a loss: gives back the display lock Xlib keeps after a fatal
 // error (it expects the process to exit there and then), so that libGL's
 // clean-up at exit does not wait on it forever.
